@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every file the programs read or write is in code page 1251; inside they work in Unicode.
+namespace platform {
+
+// Byte 0x98 has no character in the code page and reads as U+FFFD.
+QString decodeCp1251(QByteArrayView bytes);
+
+// A character the code page cannot hold is written as '?'.
+QByteArray encodeCp1251(QStringView text);
+
+}  // namespace platform

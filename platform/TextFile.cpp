@@ -1,0 +1,47 @@
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/Cp1251.h"
+
+namespace platform {
+
+std::optional<QStringList> readTextLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+  const QString text = utf8 ? QString::fromUtf8(bytes.mid(3)) : decodeCp1251(bytes);
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\n' && c != u'\r') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.append(text.mid(start));
+  return lines;
+}
+
+QByteArray encodeTextLines(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& line : lines) {
+    out.append(encodeCp1251(line));
+    out.append("\r\n");
+  }
+  return out;
+}
+
+WriteResult writeTextLines(const QString& path, const QStringList& lines) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
+  const QByteArray bytes = encodeTextLines(lines);
+  if (file.write(bytes) != bytes.size()) return {false, file.errorString()};
+  if (!file.commit()) return {false, file.errorString()};
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/TextGrid.h"
+
+#include <algorithm>
+
+namespace platform {
+
+TextGrid::TextGrid(int cols, int rows, QObject* parent)
+    : QAbstractTableModel(parent), m_cols(std::max(cols, 1)), m_rows(std::max(rows, 1)) {
+  m_cells.resize(static_cast<std::size_t>(m_cols) * m_rows);
+}
+
+void TextGrid::resize(int cols, int rows) {
+  cols = std::max(cols, 1);
+  rows = std::max(rows, 1);
+  if (cols == m_cols && rows == m_rows) return;
+  beginResetModel();
+  std::vector<QString> cells(static_cast<std::size_t>(cols) * rows);
+  for (int r = 0; r < std::min(rows, m_rows); ++r) {
+    for (int c = 0; c < std::min(cols, m_cols); ++c) {
+      cells[static_cast<std::size_t>(r) * cols + c] = std::move(m_cells[static_cast<std::size_t>(r) * m_cols + c]);
+    }
+  }
+  m_cells = std::move(cells);
+  m_cols = cols;
+  m_rows = rows;
+  endResetModel();
+}
+
+void TextGrid::setCols(int cols) { resize(cols, m_rows); }
+void TextGrid::setRows(int rows) { resize(m_cols, rows); }
+
+QString TextGrid::cell(int col, int row) const {
+  if (!inside(col, row)) return {};
+  return m_cells[static_cast<std::size_t>(row) * m_cols + col];
+}
+
+void TextGrid::setCell(int col, int row, const QString& text) {
+  if (!inside(col, row)) return;
+  m_cells[static_cast<std::size_t>(row) * m_cols + col] = text;
+  if (row == 0) {
+    emit headerDataChanged(Qt::Horizontal, col, col);
+  } else {
+    const QModelIndex at = index(row - 1, col);
+    emit dataChanged(at, at);
+  }
+}
+
+void TextGrid::setRowTexts(int row, const QStringList& texts) {
+  if (row < 0 || row >= m_rows) return;
+  const int n = std::min<int>(static_cast<int>(texts.size()), m_cols);
+  for (int c = 0; c < n; ++c) m_cells[static_cast<std::size_t>(row) * m_cols + c] = texts[c];
+  if (n == 0) return;
+  if (row == 0) {
+    emit headerDataChanged(Qt::Horizontal, 0, n - 1);
+  } else {
+    emit dataChanged(index(row - 1, 0), index(row - 1, n - 1));
+  }
+}
+
+QStringList TextGrid::rowTexts(int row) const {
+  QStringList out;
+  if (row < 0 || row >= m_rows) return out;
+  for (int c = 0; c < m_cols; ++c) out.append(m_cells[static_cast<std::size_t>(row) * m_cols + c]);
+  return out;
+}
+
+void TextGrid::clearBody(int fromRow) {
+  fromRow = std::max(fromRow, 1);
+  if (fromRow >= m_rows) return;
+  for (auto it = m_cells.begin() + static_cast<std::ptrdiff_t>(fromRow) * m_cols; it != m_cells.end(); ++it) it->clear();
+  emit dataChanged(index(fromRow - 1, 0), index(m_rows - 2, m_cols - 1));
+}
+
+int TextGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows - 1; }
+int TextGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant TextGrid::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return cell(index.column(), index.row() + 1);
+}
+
+QVariant TextGrid::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return cell(section, 0);
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/Cp1251.h"
+#include "platform/SafeFormat.h"
+
+using namespace platform;
+
+TEST(Cp1251, RoundTripsEveryMappedByte) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x98) all.append(static_cast<char>(b));
+  }
+  EXPECT_EQ(encodeCp1251(decodeCp1251(all)), all);
+}
+
+TEST(Cp1251, KnownCharacters) {
+  EXPECT_EQ(decodeCp1251("\xC0\xFF\xA8\xB8\xB9"), QStringLiteral("АяЁё№"));
+  EXPECT_EQ(decodeCp1251("\x98"), QString(QChar(0xFFFD)));
+  EXPECT_EQ(encodeCp1251(QStringLiteral("Зорган-НХ")), QByteArray("\xC7\xEE\xF0\xE3\xE0\xED-\xCD\xD5"));
+  // No byte for these: one '?' per character, a surrogate pair included.
+  EXPECT_EQ(encodeCp1251(QStringLiteral("a\u4E2Db\U0001F600c")), QByteArray("a?b?c"));
+}
+
+struct FormatCase {
+  const char* format;
+  std::vector<FormatArg> args;
+  const char* expected;
+};
+
+class SafeFormatCases : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(SafeFormatCases, FillsOnlyWhatItKnows) {
+  const auto& c = GetParam();
+  EXPECT_EQ(safeFormat(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SafeFormatCases,
+    ::testing::Values(
+        FormatCase{"раздел %s", {QStringLiteral("склад")}, "раздел склад"},
+        FormatCase{"ключ %d", {7LL}, "ключ 7"},
+        FormatCase{"%02d:%3d|%-3d|", {5LL, 4LL, 3LL}, "05:  4|3  |"},
+        FormatCase{"%05d", {-42LL}, "-0042"},
+        FormatCase{"TxRxBuffer[%d] - %x", {3LL, 255LL}, "TxRxBuffer[3] - ff"},
+        FormatCase{"100%% и %d", {1LL}, "100% и 1"},
+        // Placeholders beyond the arguments, unknown ones and a lone % stay literal.
+        FormatCase{"%s %s %n %p", {QStringLiteral("a")}, "a %s %n %p"},
+        FormatCase{"tail %", {1LL}, "tail %"},
+        FormatCase{"%s", {12LL}, "12"},
+        FormatCase{"%d", {QStringLiteral("x")}, "x"}));

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/StringLibrary.h"
+#include "platform/TextFile.h"
+#include "support/TempFolder.h"
+
+using namespace platform;
+using testing_support::TempFolder;
+
+struct IniCase {
+  const char* content;
+  const char* expected;
+};
+
+class IniCases : public ::testing::TestWithParam<IniCase> {};
+
+TEST_P(IniCases, WindowsRules) {
+  TempFolder dir;
+  const QString path = dir.write("a.INI", QString::fromUtf8(GetParam().content));
+  EXPECT_EQ(IniFile(path).readString("Lang", "Default", "Error"), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniCases,
+    ::testing::Values(IniCase{"[Lang]\r\nDefault=Russian\r\n", "Russian"},
+                      IniCase{"[lang]\nDEFAULT =  English  \n", "English"},
+                      IniCase{"[Lang]\nDefault=\n", ""},
+                      IniCase{"[Other]\nDefault=Russian\n", "Error"},
+                      IniCase{"[Lang]\nOther=1\n[Next]\nDefault=Russian\n", "Error"},
+                      IniCase{"[Lang]\nDefault=A\nDefault=B\n", "A"},
+                      IniCase{"[Lang]\n;Default=A\nDefault=\"B C\"\n", "B C"},
+                      IniCase{"", "Error"}));
+
+TEST(IniFile, MissingFileGivesDefault) {
+  EXPECT_EQ(IniFile("/nonexistent/x.INI").readString("Lang", "Default", "Error"), "Error");
+}
+
+TEST(StringLibrary, ParsesDefinesIdsAndSkipsTheRest) {
+  const auto lib = StringLibrary::fromLines({
+      "// comment", "#define rsBoot_Caption 1", "#define rsOther 2", "", "rsBoot_Caption \"Выбор \"типа\"\"",
+      "2 \"\"", "1324 \"Выйти из программы?\"", "garbage line", "rsUnknown \"x\""});
+  QString out = "keep";
+  EXPECT_EQ(lib.lookup(1, 100, out), 12);
+  EXPECT_EQ(out, QStringLiteral("Выбор \"типа\""));
+  out = "keep";
+  EXPECT_EQ(lib.lookup(2, 100, out), 0);  // empty string: as absent
+  EXPECT_EQ(lib.lookup(3, 100, out), 0);
+  EXPECT_EQ(out, "keep");
+  EXPECT_EQ(lib.lookup(1324, 150, out), 19);
+}
+
+TEST(StringLibrary, CutsToBufferAndFailsWhenMissing) {
+  const auto lib = StringLibrary::fromLines({QStringLiteral("5 \"%1\"").arg(QString(200, QChar(u'я')))});
+  QString out;
+  EXPECT_EQ(lib.lookup(5, 150, out), 149);
+  EXPECT_EQ(out.size(), 149);
+  EXPECT_EQ(lib.lookup(5, 100, out), 99);
+  const auto missing = StringLibrary::load("/nonexistent/lib.lng");
+  EXPECT_FALSE(missing.isLoaded());
+  EXPECT_EQ(missing.lookup(5, 100, out), 0);
+}
+
+TEST(StringLibrary, ReadsUtf8WithByteOrderMark) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("u.lng", QByteArray("\xEF\xBB\xBF") + QStringLiteral("7 \"Дата\"\n").toUtf8());
+  QString out;
+  EXPECT_EQ(StringLibrary::load(path).lookup(7, 100, out), 4);
+  EXPECT_EQ(out, QStringLiteral("Дата"));
+}
+
+TEST(TextFile, WritesCp1251WithCrLfAndReadsBack) {
+  TempFolder dir;
+  ASSERT_TRUE(writeTextLines(dir.file("t.txt"), {QStringLiteral("Событие"), "", "b"}).ok);
+  EXPECT_EQ(dir.read("t.txt"), QByteArray("\xD1\xEE\xE1\xFB\xF2\xE8\xE5\r\n\r\nb\r\n"));
+  EXPECT_EQ(*readTextLines(dir.file("t.txt")), QStringList({QStringLiteral("Событие"), "", "b"}));
+  const auto failed = writeTextLines(dir.file("no/such/folder/t.txt"), {"x"});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_FALSE(failed.error.isEmpty());
+}
+
+TEST(ProgramPaths, ExtensionsTouchOnlyTheFileName) {
+  const ProgramPaths plain{"/opt/v1.2", "/opt/v1.2/JournalStation"};
+  EXPECT_EQ(plain.withExtension(".INI"), "/opt/v1.2/JournalStation.INI");
+  EXPECT_EQ(plain.baseNameWithoutExe(), "JournalStation");
+  const ProgramPaths exe{"/opt/a.exe.d", "/opt/a.exe.d/Station.exe"};
+  EXPECT_EQ(exe.withExtension(".INI"), "/opt/a.exe.d/Station.INI");
+  EXPECT_EQ(exe.baseNameWithoutExe(), "Station");
+  EXPECT_EQ((ProgramPaths{"/x", "/x/Station.EXE"}.baseNameWithoutExe()), "Station.EXE");
+}
