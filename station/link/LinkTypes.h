@@ -7,6 +7,9 @@
 
 namespace station {
 
+// The three system types of the station; their windows share one implementation.
+enum class SystemType { Q, NX, NXM };
+
 // One device table as the table directory gives it (16-bit words held in 32-bit integers).
 struct TableDescriptor {
   std::int32_t Number = 0;
