@@ -15,8 +15,6 @@ class UsbSerialAdapter;
 
 namespace desk {
 
-struct ReceptionOutcome;
-
 // Where the reception gets its ports from. The programs use systemDevices(); tests give a pty
 // path for the COM items or a fake adapter.
 struct ReceptionDevices {
@@ -60,8 +58,11 @@ class ReceptionController : public QObject {
   std::unique_ptr<platform::SerialPort> OpenComPort();
   // Opens the adapter when it is not open yet; sets the Speed chosen for every reception.
   void OpenUsbPort();
-  void finishReception(ReceptionOutcome outcome);
-  void showProgress(int percent);
+  struct WorkerEnd;
+  void finishReception(unsigned generation, WorkerEnd& end);
+  void showProgress(unsigned generation, int percent);
+  void postProgress(unsigned generation, int percent);
+  void postEnd(unsigned generation, std::shared_ptr<WorkerEnd> end);
 
   ReceptionWindow& m_window;
   ReceptionDevices m_devices;
@@ -69,6 +70,7 @@ class ReceptionController : public QObject {
   std::jthread m_worker;
   bool m_receiving = false;
   bool m_cancelled = false;
+  unsigned m_generation = 0;  // which reception the worker's queued calls belong to
 };
 
 }  // namespace desk

@@ -1,0 +1,122 @@
+#include <ftdi.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/serial/UsbSerialAdapter.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class FtdiAdapter final : public UsbSerialAdapter {
+ public:
+  FtdiAdapter() : m_ftdi(ftdi_new()) {}
+  ~FtdiAdapter() override {
+    close();
+    if (m_ftdi) ftdi_free(m_ftdi);
+  }
+
+  bool open(int deviceIndex) override {
+    close();
+    if (!m_ftdi) return fail("libftdi could not be initialised");
+    ftdi_device_list* devices = nullptr;
+    // Vendor and product 0: the adapter maker's own ids.
+    const int count = ftdi_usb_find_all(m_ftdi, &devices, 0, 0);
+    if (count < 0) return fail();
+    ftdi_device_list* entry = devices;
+    for (int i = 0; entry && i < deviceIndex; ++i) entry = entry->next;
+    bool opened = false;
+    if (!entry) m_error = QStringLiteral("no adapter with index %1").arg(deviceIndex);
+    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0) fail();
+    else opened = true;
+    ftdi_list_free(&devices);
+    m_open = opened;
+    return opened;
+  }
+
+  bool isOpen() const override { return m_open; }
+
+  bool reset() override { return check(ftdi_usb_reset(m_ftdi)); }
+  bool setBaudRate(int baudRate) override { return check(ftdi_set_baudrate(m_ftdi, baudRate)); }
+  bool setDataCharacteristics8N1() override { return check(ftdi_set_line_property(m_ftdi, BITS_8, STOP_BIT_1, NONE)); }
+
+  bool setTimeouts(int readMilliseconds, int writeMilliseconds) override {
+    if (!m_open) return fail("adapter not open");
+    m_readTimeout = readMilliseconds;
+    m_ftdi->usb_read_timeout = readMilliseconds;
+    m_ftdi->usb_write_timeout = writeMilliseconds;
+    return true;
+  }
+
+  bool purge(unsigned mask) override {
+    if ((mask & kAdapterPurgeReceive) && (mask & kAdapterPurgeTransmit)) return check(ftdi_tcioflush(m_ftdi));
+    if (mask & kAdapterPurgeReceive) return check(ftdi_tciflush(m_ftdi));
+    if (mask & kAdapterPurgeTransmit) return check(ftdi_tcoflush(m_ftdi));
+    return true;
+  }
+
+  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
+    if (!m_open) {
+      fail("adapter not open");
+      return -1;
+    }
+    // libftdi returns what the chip has at once; the adapter's read waits for the whole buffer.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeout);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const int got = ftdi_read_data(m_ftdi, buffer.data() + done, static_cast<int>(buffer.size() - done));
+      if (got < 0) {
+        fail();
+        return -1;
+      }
+      done += static_cast<std::size_t>(got);
+      if (done == buffer.size() || Clock::now() >= deadline) break;
+      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return static_cast<std::ptrdiff_t>(done);
+  }
+
+  std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
+    if (!m_open) {
+      fail("adapter not open");
+      return -1;
+    }
+    const int put = ftdi_write_data(m_ftdi, bytes.data(), static_cast<int>(bytes.size()));
+    if (put < 0) {
+      fail();
+      return -1;
+    }
+    return put;
+  }
+
+  void close() override {
+    if (m_open) ftdi_usb_close(m_ftdi);
+    m_open = false;
+  }
+
+  QString lastError() const override { return m_error; }
+
+ private:
+  bool check(int result) {
+    if (!m_open) return fail("adapter not open");
+    return result < 0 ? fail() : true;
+  }
+  bool fail(const char* text = nullptr) {
+    m_error = text ? QString::fromUtf8(text) : QString::fromUtf8(ftdi_get_error_string(m_ftdi));
+    return false;
+  }
+
+  ftdi_context* m_ftdi;
+  bool m_open = false;
+  int m_readTimeout = 100;
+  QString m_error;
+};
+
+}  // namespace
+
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter() { return std::make_unique<FtdiAdapter>(); }
+
+}  // namespace platform
