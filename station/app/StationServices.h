@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Shell.h"
+#include "station/texts/LanguageTables.h"
+
+namespace station {
+
+// What the station's windows use of the outside world; the program passes the real ones,
+// tests pass doubles.
+struct StationServices {
+  platform::Dialogs& dialogs;
+  platform::Shell& shell;
+  platform::ProgramPaths paths;
+  LanguageTables& tables;
+};
+
+inline constexpr const char* kHelpFile = "ZEVRIN-V3_1-HELP.hlp";
+
+}  // namespace station

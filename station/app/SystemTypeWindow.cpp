@@ -1,0 +1,369 @@
+#include "station/app/SystemTypeWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/TextGridView.h"
+#include "station/app/KeyPreview.h"
+
+namespace station {
+namespace {
+
+constexpr int kKeyF1 = Qt::Key_F1;
+constexpr int kKeyF5 = Qt::Key_F5;
+
+QStringList twoDigitRange(int from, int to) {
+  QStringList out;
+  for (int i = from; i <= to; ++i) out.append(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')));
+  return out;
+}
+
+// Sample journal records shown in the hidden download buffer until the first download.
+std::vector<std::uint8_t> sampleRecords() {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 20; ++i) {
+    const std::uint8_t record[16] = {static_cast<std::uint8_t>(i), 0x10, 1, 1, 0, 0, 0, 1, 0, 0,
+                                     0x00, static_cast<std::uint8_t>(0x10 + i / 10 * 6 + i % 10), 0x12, 0x01, 0x06, 15};
+    bytes.insert(bytes.end(), std::begin(record), std::end(record));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+SystemTypeWindow::SystemTypeWindow(SystemType type, StationServices services, QWidget* parent)
+    : QDialog(parent), m_variant(SystemVariant::of(type)), m_services(services), m_form(this, m_variant.formName) {
+  setWindowTitle(QStringLiteral("Программа 'Журнал событий'"));
+  setModal(true);
+  if (m_variant.type == SystemType::NX) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+  }
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(4, 4, 4, 0);
+  outer->setSpacing(4);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top, 1);
+
+  MainPageC = m_form.add(ComponentKind::Other, QStringLiteral("MainPageC"), new QTabWidget(this));
+  top->addWidget(MainPageC, 1);
+  buildJournalPage();
+  buildFilterPage();
+  buildReportPage();
+
+  auto* bottom = new QHBoxLayout;
+  MainStatusB = m_form.add(ComponentKind::Other, QStringLiteral("MainStatusB"), new QStatusBar(this));
+  MainStatusB->setSizeGripEnabled(false);
+  pb1 = m_form.add(ComponentKind::Other, QStringLiteral("pb1"), new QProgressBar(this));
+  pb1->setRange(0, 100);
+  pb1->setValue(0);
+  pb1->setFixedWidth(220);
+  bottom->addWidget(MainStatusB, 1);
+  bottom->addWidget(pb1);
+
+  auto* side = new QVBoxLayout;
+  top->addLayout(side);
+  buildSideColumn(side);
+  outer->addLayout(bottom);
+
+  new KeyPreview(this, [this](int key) { platform::runGuarded(m_services.dialogs, [&] { FormKeyDown(key); }); });
+
+  // Set-up: the program's folder becomes the current folder, and "Reports" is made sure of
+  // there. A new folder gets ordinary permissions: a read-only one would stop the database.
+  QDir::setCurrent(m_services.paths.folder);
+  m_workDir = QDir::currentPath();
+  QDir(m_workDir).mkdir(QStringLiteral("Reports"));
+  resize(800, 600);
+  MainPageC->setCurrentIndex(0);
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+}
+
+SystemTypeWindow::~SystemTypeWindow() = default;
+
+platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent) {
+  auto* view = m_form.add(ComponentKind::Other, name, new platform::TextGridView(&grid, parent));
+  view->setColumnWidths({35, 47, 48, 108, 145, 142, 105});
+  view->setRowHeight(20);
+  return view;
+}
+
+void SystemTypeWindow::buildJournalPage() {
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet1"), new TabSheet(MainPageC, QStringLiteral(" Содержимое журнала ")));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page), 1);
+  auto* hidden = new QHBoxLayout;
+  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new QPlainTextEdit(QStringLiteral("Memo1"), page));
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setReadOnly(true);
+  tmpListB = m_form.add(ComponentKind::ListBox, QStringLiteral("tmpListB"), new QListWidget(page));
+  m_downloadBuffer = sampleRecords();
+  downloadBufferChanged();
+  for (QWidget* w : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(tmpListB)}) {
+    w->setFixedHeight(150);
+    w->setVisible(false);
+    hidden->addWidget(w);
+  }
+  layout->addLayout(hidden);
+}
+
+void SystemTypeWindow::buildFilterPage() {
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet2"), new TabSheet(MainPageC, QStringLiteral("  Фильтры   ")));
+  auto* layout = new QVBoxLayout(page);
+  auto label = [&](const QString& name, const QString& text, QWidget* parent) {
+    return m_form.add(ComponentKind::Label, name, new QLabel(text, parent));
+  };
+  auto checkBox = [&](const QString& name, const QString& text, QWidget* parent) {
+    return m_form.add(ComponentKind::CheckBox, name, new QCheckBox(text, parent));
+  };
+  auto group = [&](const QString& name, const QString& text) {
+    return m_form.add(ComponentKind::GroupBox, name, new QGroupBox(text, page));
+  };
+  auto combo = [&](const QString& name, const QStringList& items, bool editable, QWidget* parent) {
+    auto* c = m_form.add(ComponentKind::ComboBox, name, new QComboBox(parent));
+    c->setEditable(editable);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    c->setEnabled(false);
+    return c;
+  };
+
+  auto* title = label(QStringLiteral("Label1"), QStringLiteral("Выбор критериев отбора для создания отчета"), page);
+  QFont big = title->font();
+  big.setPointSize(big.pointSize() + 3);
+  big.setBold(true);
+  title->setFont(big);
+  title->setStyleSheet(QStringLiteral("color: red"));
+  layout->addWidget(title);
+
+  auto* columns = new QHBoxLayout;
+  layout->addLayout(columns, 1);
+  auto* left = new QVBoxLayout;
+  columns->addLayout(left, 1);
+
+  auto* modes = group(QStringLiteral("GroupBox1"), QStringLiteral("Отобразить в отчете:"));
+  auto* modesLayout = new QGridLayout(modes);
+  const std::pair<const char*, QString> modeBoxes[] = {{"BySystem", QStringLiteral("события системные")},
+                                                       {"ByZone", m_variant.byZoneCaption},
+                                                       {"ByDate", QStringLiteral("события за период")},
+                                                       {"ByEvent", QStringLiteral("события по типу")}};
+  int at = 0;
+  for (const auto& [name, text] : modeBoxes) {
+    modesLayout->addWidget(checkBox(QString::fromLatin1(name), text, modes), at / 2, at % 2);
+    ++at;
+  }
+  left->addWidget(modes);
+
+  auto* system = group(QStringLiteral("GroupBoxSystem"), QStringLiteral("системные"));
+  auto* systemLayout = new QGridLayout(system);
+  auto source = [&](const QString& name, const QString& text) {
+    auto* box = checkBox(name, text, system);
+    box->setEnabled(false);
+    return box;
+  };
+  systemLayout->addWidget(source(QStringLiteral("Pult"), QStringLiteral("пульт")), 0, 0);
+  systemLayout->addWidget(source(QStringLiteral("Rpu"), QStringLiteral("РПУ")), 1, 0);
+  systemLayout->addWidget(source(QStringLiteral("Rpd"), QStringLiteral("РПД")), 2, 0);
+  systemLayout->addWidget(source(QStringLiteral("Gsm"), QStringLiteral("GSM")), 3, 0);
+  systemLayout->addWidget(source(QStringLiteral("unit734"), QStringLiteral("734")), 4, 0);
+  QStringList rpu{QStringLiteral("все")};
+  for (int n = 1; n <= 4; ++n) rpu.append(QStringLiteral("РПУ%1").arg(n));
+  QStringList rpd{QStringLiteral("все")};
+  for (int n = 1; n <= m_variant.rpdCount; ++n) rpd.append(QStringLiteral("РПД%1").arg(n));
+  systemLayout->addWidget(combo(QStringLiteral("RpuCmB"), rpu, true, system), 1, 1);
+  systemLayout->addWidget(combo(QStringLiteral("RpdCmB"), rpd, true, system), 2, 1);
+  left->addWidget(system);
+
+  auto* part = group(QStringLiteral("GroupBoxPart"), m_variant.partGroupCaption);
+  auto* partLayout = new QHBoxLayout(part);
+  auto* nameLabel = label(m_variant.nameControlPrefix + QStringLiteral("Label"), m_variant.nameLabelCaption, part);
+  auto* nameEdit = m_form.add(ComponentKind::Edit, m_variant.nameControlPrefix + QStringLiteral("Edit"), new QLineEdit(part));
+  nameEdit->setMaxLength(12);
+  nameLabel->setEnabled(false);
+  nameEdit->setEnabled(false);
+  partLayout->addWidget(nameLabel);
+  partLayout->addWidget(nameEdit, 1);
+  left->addWidget(part);
+
+  auto* date = group(QStringLiteral("GroupBoxDate"), QStringLiteral("за период"));
+  auto* dateLayout = new QGridLayout(date);
+  auto* from = label(QStringLiteral("Label2"), QStringLiteral("от:"), date);
+  auto* to = label(QStringLiteral("Label3"), QStringLiteral("по:"), date);
+  for (QLabel* l : {from, to}) {
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+  }
+  dateLayout->addWidget(from, 0, 0);
+  dateLayout->addWidget(to, 2, 0);
+  const std::pair<const char*, const char*> dateLabels[] = {{"Label4", "число"}, {"Label5", "месяц"}, {"Label9", "год"},
+                                                            {"Label10", "число"}, {"Label11", "месяц"}, {"Label12", "год"}};
+  for (int i = 0; i < 6; ++i) {
+    dateLayout->addWidget(label(QString::fromLatin1(dateLabels[i].first), QString::fromUtf8(dateLabels[i].second), date),
+                          i < 3 ? 0 : 2, 1 + 2 * (i % 3));
+  }
+  auto* bevel = m_form.add(ComponentKind::Other, QStringLiteral("Bevel4"), new QFrame(date));
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  dateLayout->addWidget(bevel, 1, 0, 1, 7);
+  const QStringList days = twoDigitRange(1, 31);
+  const QStringList months = twoDigitRange(1, 12);
+  const QStringList years = twoDigitRange(6, 15);
+  const std::pair<const char*, const QStringList*> dateCombos[] = {{"DateFrom", &days}, {"MonthFrom", &months}, {"YearFrom", &years},
+                                                                  {"DateTo", &days},   {"MonthTo", &months},   {"YearTo", &years}};
+  for (int i = 0; i < 6; ++i) {
+    dateLayout->addWidget(combo(QString::fromLatin1(dateCombos[i].first), *dateCombos[i].second, false, date), i < 3 ? 0 : 2,
+                          2 + 2 * (i % 3));
+  }
+  left->addWidget(date);
+  left->addStretch(1);
+
+  auto* events = group(QStringLiteral("GroupBoxEvent"), QStringLiteral("по типу:"));
+  auto* eventsLayout = new QVBoxLayout(events);
+  eventsLayout->setSpacing(1);
+  for (const auto& [name, text] : m_variant.eventBoxes) {
+    auto* box = checkBox(name, text, events);
+    box->setEnabled(false);
+    eventsLayout->addWidget(box);
+  }
+  eventsLayout->addStretch(1);
+  columns->addWidget(events);
+
+  CreateReportButton = m_form.add(ComponentKind::Button, QStringLiteral("CreateReportButton"),
+                                  new QPushButton(QStringLiteral("Создать отчет"), page));
+  CreateReportButton->setEnabled(false);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(CreateReportButton);
+  layout->addLayout(buttonRow);
+}
+
+void SystemTypeWindow::buildReportPage() {
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet3"), new TabSheet(MainPageC, QStringLiteral("   Отчет   ")));
+  auto* layout = new QVBoxLayout(page);
+  auto* view = makeGridView(m_reportGrid, QStringLiteral("ReportStrGrid"), page);
+  view->setRangeSelection(true);
+  layout->addWidget(view);
+}
+
+void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
+  auto group = [&](const QString& name, const QString& text) {
+    auto* g = m_form.add(ComponentKind::GroupBox, name, new QGroupBox(text, this));
+    g->setFixedWidth(150);
+    side->addWidget(g);
+    auto* l = new QVBoxLayout(g);
+    l->setSpacing(4);
+    return std::pair{g, l};
+  };
+  auto button = [&](const std::pair<QGroupBox*, QVBoxLayout*>& g, const QString& name, const QString& text) {
+    auto* b = m_form.add(ComponentKind::Button, name, new QPushButton(text, g.first));
+    g.second->addWidget(b);
+    return b;
+  };
+  auto checkBox = [&](const std::pair<QGroupBox*, QVBoxLayout*>& g, const QString& name, const QString& text) {
+    auto* b = m_form.add(ComponentKind::CheckBox, name, new QCheckBox(text, g.first));
+    g.second->addWidget(b);
+    return b;
+  };
+
+  const auto comm = group(QStringLiteral("CommGrB"), QStringLiteral("Порт связи:"));
+  USBChB = checkBox(comm, QStringLiteral("USBChB"), QStringLiteral("USB AM/BM"));
+  USBChB->setChecked(true);
+  USBChB->setEnabled(m_variant.usbBoxEnabled);
+  if (m_variant.hasComLinks) {
+    COMChB = checkBox(comm, QStringLiteral("COMChB"), QStringLiteral("COM"));
+    USB629ChB = checkBox(comm, QStringLiteral("USB629ChB"), QStringLiteral("USB K-629"));
+    // A box changed by the program runs its handling as a click would.
+    for (QCheckBox* box : {COMChB, USBChB, USB629ChB}) {
+      platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs, [this, box](bool) { COMChBClick(box); });
+    }
+  }
+
+  const auto journal = group(QStringLiteral("JournalGrB"), QStringLiteral("Журнал:"));
+  GetJournalButton = button(journal, QStringLiteral("GetJournalButton"), QStringLiteral("Считать"));
+  // A scenario button left in the form resource, out of sight and without a handler.
+  button(journal, QStringLiteral("SceneButton"), QStringLiteral("Упр.сцен"))->setVisible(false);
+
+  const auto file = group(QStringLiteral("FileGrB"), QStringLiteral("Файл:"));
+  SaveButton = button(file, QStringLiteral("SaveButton"), QStringLiteral("Сохранить"));
+  OpenButton = button(file, QStringLiteral("OpenButton"), QStringLiteral("Открыть"));
+  Button2 = button(file, QStringLiteral("Button2"), m_variant.button2Text);
+  Button2->setVisible(m_variant.button2InFileGroup);
+  if (m_variant.hasButton3) Button3 = button(file, QStringLiteral("Button3"), QStringLiteral("Экспорт в Excel"));
+
+  const auto help = group(QStringLiteral("HelpGrB"), QString());
+  HelpButton = button(help, QStringLiteral("HelpButton"), QStringLiteral("Помощь - F1"));
+  platform::connectGuarded(HelpButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { HelpButtonClick(); });
+
+  const auto arc = group(QStringLiteral("ArcGrB"), QStringLiteral("Архив:"));
+  ArcSaveButton = button(arc, QStringLiteral("ArcSaveButton"), QStringLiteral("Сохранить"));
+  ArcSaveButton->setEnabled(false);
+  ArcLoadButton = button(arc, QStringLiteral("ArcLoadButton"), QStringLiteral("Открыть"));
+  side->addStretch(1);
+}
+
+void SystemTypeWindow::downloadBufferChanged() {
+  // Tens of thousands of items: the list box is filled only while someone looks at it.
+  if (tmpListB->isHidden() && tmpListB->count() > 0 && m_downloadBuffer.size() > 320) return;
+  tmpListB->clear();
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(m_downloadBuffer.size()));
+  for (std::uint8_t b : m_downloadBuffer) items.append(QString::number(b));
+  tmpListB->addItems(items);
+}
+
+void SystemTypeWindow::setTitles(platform::TextGrid& grid) {
+  grid.setCell(0, 0, QStringLiteral("   №"));
+  for (int c = 1; c <= 6; ++c) grid.setCell(c, 0, m_services.tables.message(241 + c));
+}
+
+void SystemTypeWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) platform::runGuarded(m_services.dialogs, [this] { FormShow(); });
+}
+
+void SystemTypeWindow::FormShow() {
+  m_mainGrid.clearBody();
+  setTitles(m_mainGrid);
+  setTitles(m_reportGrid);
+}
+
+void SystemTypeWindow::FormKeyDown(int key) {
+  if (key == kKeyF5) {
+    const bool show = Memo1->isHidden();
+    Memo1->setVisible(show);
+    tmpListB->setVisible(show);
+    if (show) downloadBufferChanged();
+    if (m_variant.f5TogglesButton2) Button2->setVisible(Button2->isHidden());
+  }
+  if (key == kKeyF1) HelpButtonClick();
+}
+
+void SystemTypeWindow::HelpButtonClick() { m_services.shell.openDocument(QString::fromLatin1(kHelpFile)); }
+
+void SystemTypeWindow::COMChBClick(QCheckBox* clicked) {
+  if (!clicked->isChecked()) return;  // all three may end unchecked
+  for (QCheckBox* other : {COMChB, USBChB, USB629ChB}) {
+    if (other && other != clicked) other->setChecked(false);
+  }
+}
+
+}  // namespace station

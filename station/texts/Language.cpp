@@ -1,0 +1,82 @@
+#include "station/texts/Language.h"
+
+#include <QFile>
+
+#include "platform/IniFile.h"
+#include "platform/StringLibrary.h"
+#include "platform/TextFile.h"
+
+namespace station {
+
+std::optional<LanguageChoice> chooseLanguage(const QString& iniValue) {
+  if (iniValue == QStringLiteral("Russian")) return LanguageChoice{"ruslng.lng", "rusmess.lng", 1};
+  if (iniValue == QStringLiteral("English")) return LanguageChoice{"englng.lng", "engmess.lng", 31};
+  if (iniValue == QStringLiteral("Turkish")) return LanguageChoice{"turklng.lng", "turkmess.lng", 61};
+  return std::nullopt;
+}
+
+void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<TranslatableForm*>& forms,
+                   LanguageTables& tables) {
+  using platform::StringLibrary;
+  const QString value = platform::IniFile(paths.withExtension(QStringLiteral(".INI")))
+                            .readString(QStringLiteral("Lang"), QStringLiteral("Default"), QStringLiteral("Error"));
+  const StringLibrary filterLibrary = StringLibrary::load(paths.inFolder(kFilterWordLibrary.toString()));
+  StringLibrary formLibrary;
+  StringLibrary messageLibrary;
+  if (const auto choice = chooseLanguage(value)) {
+    formLibrary = StringLibrary::load(paths.inFolder(choice->formLibrary));
+    messageLibrary = StringLibrary::load(paths.inFolder(choice->messageLibrary));
+    tables.filterWordBase = choice->filterWordBase;
+
+    const std::vector<TextSlot> textSlots = collectTextSlots(forms);
+    for (std::size_t i = 0; i < textSlots.size(); ++i) {
+      QString text;
+      if (formLibrary.lookup(static_cast<int>(i) + 1, kFormTextBuffer, text) > 0) textSlots[i].replace(text);
+    }
+  }
+  for (int i = 0; i < static_cast<int>(tables.messageTexts.size()); ++i) {
+    QString text;
+    if (messageLibrary.lookup(1000 + i, kMessageBuffer, text) > 0) tables.messageTexts[i] = text;
+  }
+  for (int i = 0; i < 30; ++i) {
+    QString text;
+    if (filterLibrary.lookup(tables.filterWordBase + i, kFilterWordBuffer, text) > 0) tables.filterWords[i] = text;
+  }
+}
+
+TransTables buildTransTables(const std::vector<TranslatableForm*>& forms) {
+  TransTables tables;
+  const std::vector<TextSlot> textSlots = collectTextSlots(forms);
+  for (std::size_t i = 0; i < textSlots.size(); ++i) {
+    tables.header.append(QStringLiteral("#define ") + textSlots[i].symbol + u' ' + QString::number(i + 1));
+    tables.strings.append(textSlots[i].symbol + QStringLiteral(" \"") + textSlots[i].text + u'"');
+  }
+  return tables;
+}
+
+TransTableFiles transTableFiles(const platform::ProgramPaths& paths) {
+  const QString stem = paths.inFolder(paths.baseNameWithoutExe());
+  return {stem + QStringLiteral("_outf.h"), stem + QStringLiteral("_outf.rc")};
+}
+
+QString writeTransTables(const TransTableFiles& files, const TransTables& tables) {
+  const QString headerTemp = files.header + QStringLiteral(".new");
+  const QString stringsTemp = files.strings + QStringLiteral(".new");
+  auto fail = [&](const QString& path, const QString& why) {
+    QFile::remove(headerTemp);
+    QFile::remove(stringsTemp);
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, why);
+  };
+  if (auto r = platform::writeTextLines(headerTemp, tables.header); !r.ok) return fail(files.header, r.error);
+  if (auto r = platform::writeTextLines(stringsTemp, tables.strings); !r.ok) return fail(files.strings, r.error);
+  QFile::remove(files.header);
+  QFile::remove(files.strings);
+  if (!QFile::rename(headerTemp, files.header)) return fail(files.header, QStringLiteral("The file could not be replaced."));
+  if (!QFile::rename(stringsTemp, files.strings)) {
+    QFile::remove(files.header);  // never leave one table without the other
+    return fail(files.strings, QStringLiteral("The file could not be replaced."));
+  }
+  return {};
+}
+
+}  // namespace station

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "platform/ProgramPaths.h"
+#include "station/texts/FormWalk.h"
+#include "station/texts/LanguageTables.h"
+
+namespace station {
+
+// The choice of the INI file (section Lang, key Default), compared exactly.
+struct LanguageChoice {
+  QString formLibrary;     // "ruslng.lng"
+  QString messageLibrary;  // "rusmess.lng"
+  int filterWordBase = 0;
+};
+// Nothing for a value that names no language (a missing INI file reads as "Error").
+std::optional<LanguageChoice> chooseLanguage(const QString& iniValue);
+
+// Buffer sizes of the string lookups: texts are cut to one character less.
+inline constexpr int kFormTextBuffer = 100;
+inline constexpr int kMessageBuffer = 150;
+inline constexpr int kFilterWordBuffer = 100;
+inline constexpr QStringView kFilterWordLibrary = u"BySort.lng";
+
+// Reads the language chosen in the program's INI file, translates every window's texts
+// (when a language is chosen) and fills the message and filter-word tables. Libraries that
+// are missing hold no strings; nothing is reported.
+void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<TranslatableForm*>& forms,
+                   LanguageTables& tables);
+
+// The two source tables of a form-text library: line n of each belongs to string id n.
+struct TransTables {
+  QStringList header;   // "#define rsBootForm_Caption 1"
+  QStringList strings;  // "rsBootForm_Caption \"Выбор типа системы для загрузки\""
+};
+TransTables buildTransTables(const std::vector<TranslatableForm*>& forms);
+
+struct TransTableFiles {
+  QString header;   // <program>_outf.h
+  QString strings;  // <program>_outf.rc
+};
+TransTableFiles transTableFiles(const platform::ProgramPaths& paths);
+
+// Writes both files in code page 1251 with CR LF, or neither: each is written to a temporary
+// file first and both are renamed only when both are complete. Empty on success, else why not.
+QString writeTransTables(const TransTableFiles& files, const TransTables& tables);
+
+}  // namespace station
