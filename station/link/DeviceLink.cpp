@@ -1,0 +1,105 @@
+#include "station/link/DeviceLink.h"
+
+#include "platform/SafeFormat.h"
+
+namespace station {
+
+namespace {
+constexpr int kReadCountTrace = 248;
+}  // namespace
+
+DeviceLink::DeviceLink(platform::DeviceBus& bus, platform::Dialogs& dialogs, const LanguageTables& texts,
+                       TraceSink trace)
+    : m_bus(bus), m_dialogs(dialogs), m_texts(texts), m_trace(std::move(trace)) {}
+
+bool DeviceLink::OpenUsbDevice() {
+  const int count = FindUsbDevices();
+  m_deviceCount = count;
+  if (count >= 2) {
+    m_linkOpen = false;
+    release();
+    return false;
+  }
+  flushWritePipe();
+  flushReadPipe();
+  m_linkOpen = count == 1;
+  return m_linkOpen;
+}
+
+int DeviceLink::FindUsbDevices() {
+  int index = 0;
+  for (const QString& path : m_bus.presentInterfaces()) {
+    OpenDevicePipes(path);
+    ++index;
+  }
+  return index;
+}
+
+bool DeviceLink::OpenDevicePipes(const QString& interfacePath) {
+  if (interfacePath.isEmpty()) return false;
+  // The pair held is replaced as a whole; each old pipe closes before its successor opens.
+  m_writePipe.reset();
+  platform::PipeOpening write = m_bus.openPipe(interfacePath, platform::PipeDirection::Write);
+  m_writePipe = std::move(write.pipe);
+  m_readPipe.reset();
+  platform::PipeOpening read = m_bus.openPipe(interfacePath, platform::PipeDirection::Read);
+  m_readPipe = std::move(read.pipe);
+  // One box, with the cause of the last failure.
+  if (!read.result.ok()) showSystemError(read.result.error);
+  else if (!write.result.ok()) showSystemError(write.result.error);
+  return true;
+}
+
+std::vector<std::uint8_t> DeviceLink::ReadPipe(std::size_t n, std::size_t& count) {
+  std::vector<std::uint8_t> buffer(n, 0);
+  count = 0;
+  const platform::IoResult result =
+      m_readPipe ? m_readPipe->read(buffer)
+                 : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                              QStringLiteral("The read pipe of the journal storage device is not open."));
+  if (!result.ok()) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    showSystemError(result.error);
+    return buffer;
+  }
+  count = std::min(result.count, n);
+  m_trace(platform::safeFormat(m_texts.message(kReadCountTrace), static_cast<long long>(count)));
+  return buffer;
+}
+
+bool DeviceLink::WritePipe(std::span<const std::uint8_t> frame) {
+  const platform::IoResult result =
+      m_writePipe ? m_writePipe->write(frame)
+                  : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                               QStringLiteral("The write pipe of the journal storage device is not open."));
+  if (!result.ok()) {
+    showSystemError(result.error);
+    return false;
+  }
+  if (result.count != frame.size()) {
+    showSystemError(QStringLiteral("The journal storage device took %1 of %2 bytes of the frame.")
+                        .arg(result.count)
+                        .arg(frame.size()));
+    return false;
+  }
+  return true;
+}
+
+void DeviceLink::flushWritePipe() {
+  if (m_writePipe) m_writePipe->flush();
+}
+
+void DeviceLink::flushReadPipe() {
+  if (m_readPipe) m_readPipe->flush();
+}
+
+void DeviceLink::release() {
+  m_readPipe.reset();
+  m_writePipe.reset();
+}
+
+void DeviceLink::showSystemError(const QString& text) {
+  if (!text.isEmpty()) m_dialogs.showError(text);
+}
+
+}  // namespace station
