@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "station/app/StationApplication.h"
+#include "support/RecordingShell.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+using namespace station;
+using platform::DialogAnswer;
+using testing_support::RecordingShell;
+using testing_support::ScriptedDialogs;
+using testing_support::TempFolder;
+
+namespace {
+
+// A whole program in a temporary program folder, started from another current folder.
+class StationFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_startFolder = QDir::currentPath();
+    dir.write("JournalStation.INI", language.isEmpty() ? QString() : "[Lang]\r\nDefault=" + language + "\r\n");
+    dir.write("rusmess.lng", "1218 \"Внимание\"\n1324 \"Выйти?\"\n1242 \"Дата\"\n1247 \"Источник\"\n");
+    app = std::make_unique<StationApplication>(
+        StationServices{dialogs, shell, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
+  }
+  void TearDown() override {
+    app.reset();
+    QDir::setCurrent(m_startFolder);
+  }
+
+  void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                          ? QApplication::focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+
+  // Opens the chosen window through the boot window and closes it again at once.
+  SystemTypeWindow* chooseAndOpen(int item) {
+    SystemTypeWindow* shown = nullptr;
+    auto c = QObject::connect(&app->bootForm(), &BootForm::systemWindowShown, [&](SystemTypeWindow* w) {
+      shown = w;
+      QTimer::singleShot(0, w, [w] { w->reject(); });
+    });
+    app->bootForm().SysTypeRdG->setItemIndex(item);
+    app->bootForm().SysTypeRdGClick();
+    app->bootForm().BootButtonClick();
+    QObject::disconnect(c);
+    return shown;
+  }
+
+  QString language = "Russian";
+  TempFolder dir;
+  ScriptedDialogs dialogs;
+  RecordingShell shell;
+  LanguageTables tables;
+  std::unique_ptr<StationApplication> app;
+
+ private:
+  QString m_startFolder;
+};
+
+}  // namespace
+
+TEST_F(StationFixture, ItemsOpenTheirWindowsInChoiceOrder) {
+  EXPECT_FALSE(app->bootForm().BootButton->isEnabled());
+  EXPECT_EQ(chooseAndOpen(0), &app->MainFormNX());
+  EXPECT_TRUE(app->bootForm().BootButton->isEnabled());
+  EXPECT_EQ(chooseAndOpen(1), &app->MainForm());
+  EXPECT_EQ(chooseAndOpen(2), &app->MainFormQ());
+  EXPECT_EQ(chooseAndOpen(2), &app->MainFormQ());  // again, any number of times
+}
+
+TEST_F(StationFixture, ExitQuestionEndsOnlyOnYes) {
+  app->bootForm().show();
+  dialogs.answers = {DialogAnswer::No, DialogAnswer::Closed, DialogAnswer::Yes};
+  app->bootForm().close();
+  EXPECT_TRUE(app->bootForm().isVisible());
+  app->bootForm().close();
+  EXPECT_TRUE(app->bootForm().isVisible());
+  app->bootForm().close();
+  EXPECT_FALSE(app->bootForm().isVisible());
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  const auto& box = dialogs.boxes.front();
+  EXPECT_EQ(box.text, "Выйти?");
+  EXPECT_EQ(box.caption, "Внимание");
+  EXPECT_EQ(box.buttons, platform::DialogButtons::YesNo);
+  EXPECT_EQ(box.icon, platform::DialogIcon::Question);
+  EXPECT_EQ(box.defaultButton, 1);
+}
+
+TEST_F(StationFixture, F5TogglesTheGeneratorButtonWithAnyModifier) {
+  BootForm& boot = app->bootForm();
+  boot.show();
+  EXPECT_TRUE(boot.Button1->isHidden());
+  pressKey(&boot, Qt::Key_F5);
+  EXPECT_FALSE(boot.Button1->isHidden());
+  pressKey(&boot, Qt::Key_F5, Qt::ShiftModifier);
+  EXPECT_TRUE(boot.Button1->isHidden());
+  pressKey(&boot, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_FALSE(boot.Button1->isHidden());
+  pressKey(&boot, Qt::Key_F4);
+  EXPECT_FALSE(boot.Button1->isHidden());
+  dialogs.answers = {DialogAnswer::Yes};
+  boot.close();
+}
+
+TEST_F(StationFixture, SetUpUsesTheProgramFolderWhereverStartedFrom) {
+  EXPECT_EQ(QDir::currentPath(), QFileInfo(dir.path()).canonicalFilePath());
+  EXPECT_EQ(app->MainFormQ().WorkDir(), QDir::currentPath());
+  const QFileInfo reports(dir.file("Reports"));
+  ASSERT_TRUE(reports.isDir());
+  EXPECT_TRUE(reports.isWritable());
+  EXPECT_EQ(app->MainForm().size(), QSize(800, 600));
+  app->MainFormQ().HelpButtonClick();
+  EXPECT_EQ(shell.documents, QStringList({"ZEVRIN-V3_1-HELP.hlp"}));
+}
+
+TEST_F(StationFixture, ShowingEmptiesTheJournalKeepsItsRowCountAndSetsTitles) {
+  SystemTypeWindow& w = app->MainFormNX();
+  app->bootForm().show();  // applies the language
+  auto& grid = w.journalGrid();
+  grid.setRows(40);
+  grid.setCell(3, 39, "событие");
+  w.reportGrid().setCell(3, 5, "отчет");
+  chooseAndOpen(0);
+  EXPECT_EQ(grid.rows(), 40);
+  EXPECT_EQ(grid.cell(3, 39), "");
+  EXPECT_EQ(grid.cell(0, 0), "   №");
+  EXPECT_EQ(grid.cell(1, 0), "Дата");
+  EXPECT_EQ(grid.cell(6, 0), "Источник");
+  EXPECT_EQ(grid.cell(2, 0), "");  // entry absent from the library
+  EXPECT_EQ(w.reportGrid().cell(1, 0), "Дата");
+  EXPECT_EQ(w.reportGrid().cell(3, 5), "отчет");
+  dialogs.answers = {DialogAnswer::Yes};
+  app->bootForm().close();
+}
+
+TEST_F(StationFixture, LinkBoxesAreExclusive) {
+  SystemTypeWindow& nx = app->MainFormNX();
+  ASSERT_NE(nx.COMChB, nullptr);
+  EXPECT_TRUE(nx.USBChB->isChecked());
+  nx.COMChB->click();
+  EXPECT_TRUE(nx.COMChB->isChecked());
+  EXPECT_FALSE(nx.USBChB->isChecked());
+  EXPECT_FALSE(nx.USB629ChB->isChecked());
+  nx.USB629ChB->click();
+  EXPECT_FALSE(nx.COMChB->isChecked());
+  EXPECT_TRUE(nx.USB629ChB->isChecked());
+  nx.USB629ChB->click();
+  EXPECT_FALSE(nx.USBChB->isChecked() || nx.COMChB->isChecked() || nx.USB629ChB->isChecked());
+  // The program's own change runs the handling too.
+  nx.USBChB->setChecked(true);
+  nx.COMChB->setChecked(true);
+  EXPECT_FALSE(nx.USBChB->isChecked());
+
+  SystemTypeWindow& q = app->MainFormQ();
+  EXPECT_EQ(q.COMChB, nullptr);
+  EXPECT_TRUE(q.USBChB->isChecked());
+  EXPECT_FALSE(q.USBChB->isEnabled());
+}
+
+TEST_F(StationFixture, F5ShowsTheTraceAndBufferAndInNxmAlsoButton2) {
+  for (SystemTypeWindow* w : {&app->MainFormNX(), &app->MainForm()}) {
+    w->show();
+    const bool nxm = w == &app->MainForm();
+    EXPECT_TRUE(w->Memo1->isHidden());
+    pressKey(w, Qt::Key_F5, Qt::AltModifier);
+    EXPECT_FALSE(w->Memo1->isHidden());
+    EXPECT_FALSE(w->tmpListB->isHidden());
+    EXPECT_EQ(w->tmpListB->count(), 320);
+    EXPECT_EQ(w->Button2->isHidden(), !nxm);
+    pressKey(w, Qt::Key_F1);
+    pressKey(w, Qt::Key_F5);
+    EXPECT_TRUE(w->Memo1->isHidden());
+    EXPECT_TRUE(w->Button2->isHidden());
+    w->hide();
+  }
+  EXPECT_EQ(shell.documents.size(), 2);
+}
+
+TEST_F(StationFixture, WindowsDifferOnlyByTheirVariant) {
+  auto names = [](SystemTypeWindow& w) { return w.form().componentNames(); };
+  const QStringList q = names(app->MainFormQ());
+  const QStringList nx = names(app->MainFormNX());
+  const QStringList nxm = names(app->MainForm());
+  EXPECT_TRUE(q.contains("PartNameEdit") && nxm.contains("PartNameEdit") && nx.contains("ObjNameEdit"));
+  EXPECT_TRUE(q.contains("MainPowerFaultChB") && !nxm.contains("MainPowerFaultChB"));
+  EXPECT_TRUE(nx.contains("TookByCode") && !nx.contains("Attention"));
+  EXPECT_EQ(app->MainFormQ().findChild<QComboBox*>("RpdCmB")->count(), 193);
+  EXPECT_EQ(app->MainFormNX().findChild<QComboBox*>("RpdCmB")->count(), 97);
+  EXPECT_FALSE(app->MainFormQ().ArcSaveButton->isEnabled());
+  EXPECT_FALSE(app->MainFormQ().CreateReportButton->isEnabled());
+  EXPECT_EQ(app->MainFormQ().Button2->text(), "Экспорт в Excel");
+  EXPECT_TRUE(app->MainFormNX().Button2->isHidden());
+}
+
+class EnglishStation : public StationFixture {
+ protected:
+  void SetUp() override {
+    language = "English";
+    StationFixture::SetUp();
+  }
+};
+
+TEST_F(EnglishStation, BootWindowTakesIdsOneToNineAndTheQWindowTen) {
+  QStringList lines;
+  for (int id = 1; id <= 10; ++id) lines.append(QString::number(id) + " \"E" + QString::number(id) + "\"");
+  dir.write("englng.lng", lines.join('\n'));
+  app->bootForm().show();
+  BootForm& boot = app->bootForm();
+  EXPECT_EQ(boot.windowTitle(), "E1");
+  EXPECT_EQ(boot.SysTypeLabel->text(), "E2");
+  EXPECT_EQ(boot.SysTypeRdG->title(), "E3");
+  EXPECT_EQ(boot.SysTypeRdG->items(), QStringList({"E4", "E5", "E6"}));
+  EXPECT_EQ(boot.BootButton->text(), "E7");
+  EXPECT_EQ(boot.ExitButton->text(), "E8");
+  EXPECT_EQ(boot.Button1->text(), "E9");
+  EXPECT_EQ(app->MainFormQ().windowTitle(), "E10");
+  EXPECT_EQ(app->MainFormNX().windowTitle(), "Программа 'Журнал событий'");
+  dialogs.answers = {DialogAnswer::Yes};
+  boot.close();
+}
+
+TEST_F(StationFixture, GeneratorWritesBothTablesOnYesAndRemovesItsTextAreas) {
+  BootForm& boot = app->bootForm();
+  const int children = boot.findChildren<QPlainTextEdit*>().size();
+  dialogs.answers = {DialogAnswer::No};
+  boot.Button1Click();
+  EXPECT_FALSE(QFile::exists(dir.file("JournalStation_outf.h")));
+  EXPECT_EQ(boot.findChildren<QPlainTextEdit*>().size(), children);
+  EXPECT_EQ(dialogs.boxes.back().text, "Do you want to save existing files?");
+  EXPECT_EQ(dialogs.boxes.back().caption, "System message");
+
+  dialogs.answers = {DialogAnswer::Yes};
+  boot.Button1Click();
+  const QByteArray header = dir.read("JournalStation_outf.h");
+  const QByteArray strings = dir.read("JournalStation_outf.rc");
+  EXPECT_TRUE(header.startsWith("#define rsBootForm_Caption 1\r\n"));
+  EXPECT_TRUE(strings.startsWith(platform::encodeCp1251(QStringLiteral("rsBootForm_Caption \"Выбор типа системы для загрузки\"\r\n"))));
+  EXPECT_TRUE(header.contains("#define rsBootForm_SysTypeRdG_Item2 6\r\n"));
+  EXPECT_TRUE(header.contains("#define rsMainFormQ_Caption 10\r\n"));
+  EXPECT_TRUE(header.contains("rsMainFormQ_DateFrom_Text"));
+  EXPECT_FALSE(header.contains("rsMainFormQ_DateFrom_Item"));
+  EXPECT_TRUE(header.contains("rsMainForm_RpuCmB_Item4"));
+  EXPECT_FALSE(header.contains("tmpListB"));
+  EXPECT_EQ(header.count('\n'), strings.count('\n'));
+  // The same windows give the same files.
+  boot.Button1Click();
+  EXPECT_EQ(dir.read("JournalStation_outf.h"), header);
+  EXPECT_EQ(boot.findChildren<QPlainTextEdit*>().size(), children);
+}
+
+TEST_F(StationFixture, GeneratorFailureIsShownAndTheAreasStillGo) {
+  BootForm& boot = app->bootForm();
+  QDir(dir.path()).mkdir("JournalStation_outf.h.new");
+  const int children = boot.findChildren<QPlainTextEdit*>().size();
+  dialogs.answers = {DialogAnswer::Yes};
+  boot.Button1Click();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].icon, platform::DialogIcon::Error);
+  EXPECT_TRUE(dialogs.boxes[1].text.contains("JournalStation_outf.h"));
+  EXPECT_FALSE(QFile::exists(dir.file("JournalStation_outf.rc")));
+  EXPECT_EQ(boot.findChildren<QPlainTextEdit*>().size(), children);
+}
+
+// Not a check: pictures of the windows for a person to look at (JOURNAL_SCREENSHOTS=folder).
+TEST_F(StationFixture, Screenshots) {
+  const QString out = qEnvironmentVariable("JOURNAL_SCREENSHOTS");
+  if (out.isEmpty()) GTEST_SKIP();
+  app->bootForm().show();
+  app->bootForm().grab().save(out + "/boot.png");
+  for (SystemTypeWindow* w : {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()}) {
+    w->show();
+    for (int page = 0; page < 3; ++page) {
+      w->MainPageC->setCurrentIndex(page);
+      QApplication::processEvents();
+      w->grab().save(out + "/" + w->variant().formName + QString::number(page) + ".png");
+    }
+    w->hide();
+  }
+  dialogs.answers = {DialogAnswer::Yes};
+  app->bootForm().close();
+}
