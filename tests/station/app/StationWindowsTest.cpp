@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/TextFile.h"
 #include "station/app/StationApplication.h"
+#include "station/texts/Language.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -294,4 +296,19 @@ TEST_F(StationFixture, Screenshots) {
   }
   dialogs.answers = {DialogAnswer::Yes};
   app->bootForm().close();
+}
+
+// The shipped form-text libraries must number the texts as the windows are walked now.
+TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
+  const TransTables current = buildTransTables({&app->bootForm().form(), &app->MainFormQ().form(),
+                                                &app->MainFormNX().form(), &app->MainForm().form()});
+  for (const char* name : {"englng.lng", "ruslng.lng"}) {
+    const auto lines = platform::readTextLines(QStringLiteral(JOURNAL_BIN_DIR "/") + name);
+    ASSERT_TRUE(lines.has_value()) << name;
+    QStringList defines;
+    for (const QString& l : *lines) {
+      if (l.startsWith("#define")) defines.append(l);
+    }
+    EXPECT_EQ(defines, current.header) << name;
+  }
 }
