@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTextBrowser>
+#include <stdexcept>
+
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/QtShell.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+using namespace platform;
+
+TEST(HandlerGuard, AnEscapingExceptionBecomesAnErrorBoxAndTheProgramGoesOn) {
+  testing_support::ScriptedDialogs dialogs;
+  bool after = false;
+  runGuarded(dialogs, [] { throw std::runtime_error("Cannot open file \"x.rpt\""); });
+  runGuarded(dialogs, [&] { after = true; });
+  EXPECT_TRUE(after);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Cannot open file \"x.rpt\"");
+  EXPECT_EQ(dialogs.boxes[0].icon, DialogIcon::Error);
+}
+
+TEST(QtShell, ADocumentWithoutADesktopHandlerOpensInTheBuiltInViewer) {
+  testing_support::TempFolder dir;
+  const QString help = dir.write("HELP.hlp", "<html><body><h1>Справка</h1></body></html>");
+  QString askedFor;
+  QtShell shell([&](const QString& mime) {
+    askedFor = mime;
+    return QString();
+  });
+  EXPECT_TRUE(shell.openDocument(help));
+  EXPECT_FALSE(askedFor.isEmpty());
+  QDialog* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "DocumentViewer" && w->isVisible()) viewer = qobject_cast<QDialog*>(w);
+  }
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("Справка")));
+  viewer->close();
+  EXPECT_FALSE(shell.openDocument(dir.file("missing.hlp")));
+}
+
+TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {
+  const auto exitQuestion = MessageBoxRequest::fromStyle("t", "c", 0x124);
+  EXPECT_EQ(exitQuestion.buttons, DialogButtons::YesNo);
+  EXPECT_EQ(exitQuestion.icon, DialogIcon::Question);
+  EXPECT_EQ(exitQuestion.defaultButton, 1);
+  EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x40).icon, DialogIcon::Information);
+  EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).icon, DialogIcon::Error);
+  EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).buttons, DialogButtons::Ok);
+}
