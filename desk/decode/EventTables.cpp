@@ -63,10 +63,16 @@ const std::array<QStringView, kRoomNameCount> RoomNameTable{{
 }};
 
 QString LookupRoomName(int section, std::span<const std::uint8_t, kSectionCount> roomIndexes) {
+  // Built once and shared: the decoder asks for a name for every section event.
+  static const std::array<QString, kRoomNameCount> names = [] {
+    std::array<QString, kRoomNameCount> out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = u'(' + RoomNameTable[i].toString() + u')';
+    return out;
+  }();
   if (section < 1 || section > kSectionCount) return {};
   const int index = roomIndexes[static_cast<std::size_t>(section - 1)];
   if (index < 1 || index > kRoomNameCount) return {};
-  return u'(' + RoomNameTable[static_cast<std::size_t>(index - 1)].toString() + u')';
+  return names[static_cast<std::size_t>(index - 1)];
 }
 
 }  // namespace desk

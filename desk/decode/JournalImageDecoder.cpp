@@ -40,44 +40,76 @@ Record readRecord(std::span<const std::uint8_t, kEventRecordSize> bytes) {
   return r;
 }
 
-QString twoDigits(unsigned value) {
-  return HasTwoDigits(value) ? QString::number(value) : u'0' + QString::number(value);
+// The table texts as shared strings, so a cell without a suffix costs no allocation.
+using SharedEventTexts = std::array<std::array<QString, 4>, kEventCodeCount>;
+
+const SharedEventTexts& sharedEventTexts() {
+  static const SharedEventTexts texts = [] {
+    SharedEventTexts out;
+    for (std::size_t c = 0; c < out.size(); ++c) {
+      const EventTexts& t = EventTextTable[c];
+      out[c] = {t.event.toString(), t.area.toString(), t.detail.toString(), t.source.toString()};
+    }
+    return out;
+  }();
+  return texts;
 }
 
-QString dateText(const EventStamp& s) {
-  return twoDigits(s.day) + u'.' + twoDigits(s.month) + u'.' + twoDigits(s.year);
+void appendNumber(QString& out, unsigned value) {
+  char16_t digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out += QChar(digits[--n]);
 }
 
-QString timeText(const EventStamp& s) {
-  return twoDigits(s.hours) + u':' + twoDigits(s.minutes) + u':' + twoDigits(s.seconds);
+// Each part with two digits at least: a leading "0" where HasTwoDigits is false.
+QString stampText(unsigned a, unsigned b, unsigned c, char16_t separator) {
+  QString out;
+  out.reserve(8);
+  for (unsigned part : {a, b, c}) {
+    if (!out.isEmpty()) out += QChar(separator);
+    if (!HasTwoDigits(part)) out += u'0';
+    appendNumber(out, part);
+  }
+  return out;
+}
+
+QString withNumber(const QString& text, unsigned value, qsizetype extra = 0) {
+  QString out;
+  out.reserve(text.size() + 4 + extra);
+  out += text;
+  appendNumber(out, value);
+  return out;
 }
 
 bool inRange(unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; }
 
 // Columns 3 to 6 of a record whose code is known (0 to 41).
 void writeTexts(EventRow& row, const Record& r, std::span<const std::uint8_t, kSectionCount> rooms) {
-  const EventTexts& t = EventTextTable[r.code];
-  row.event = t.event.toString();
+  const std::array<QString, 4>& t = sharedEventTexts()[r.code];
+  row.event = t[0];
 
-  row.area = t.area.toString();
   if (inRange(r.code, 1, 19)) {
-    row.area += QString::number(r.section) + u' ' + LookupRoomName(static_cast<int>(r.section), rooms);
+    const QString room = LookupRoomName(static_cast<int>(r.section), rooms);
+    row.area = withNumber(t[1], r.section, room.size() + 1);
+    row.area += u' ';
+    row.area += room;
+  } else {
+    row.area = t[1];
   }
 
-  row.detail = t.detail.toString();
-  if (inRange(r.code, 1, 5) || r.code == 26) row.detail += QString::number(r.number);
+  row.detail = inRange(r.code, 1, 5) || r.code == 26 ? withNumber(t[2], r.number) : t[2];
 
   if (inRange(r.code, 7, 19)) {
-    if (r.number != 0) {
-      // Radio transmitters are numbered across banks of 48.
-      const int transmitter = r.bank < 4 ? static_cast<int>(r.number + 48 * r.bank) - 1 : static_cast<int>(r.number) - 1;
-      row.source = t.source.toString() + QString::number(transmitter);
-    }
+    // Radio transmitters are numbered across banks of 48.
+    if (r.number != 0) row.source = withNumber(t[3], r.bank < 4 ? r.number + 48 * r.bank - 1 : r.number - 1);
   } else if (inRange(r.code, 22, 24) || inRange(r.code, 32, 35) || inRange(r.code, 39, 41)) {
-    row.source = t.source.toString();
-    if (r.bank < 4) row.source += QString::number(r.bank + 1);
+    row.source = r.bank < 4 ? withNumber(t[3], r.bank + 1) : t[3];
   } else if (r.code >= 20) {
-    row.source = t.source.toString();
+    row.source = t[3];
   }
 }
 
@@ -107,19 +139,22 @@ DecodedJournal DecodeJournalImage(std::span<const std::uint8_t> image, std::size
   }
 
   result.rows.resize(shown);
-  for (std::size_t n = 0; n < shown; ++n) result.rows[n].number = QStringLiteral("   ") + QString::number(n + 1);
+  for (std::size_t n = 0; n < shown; ++n) result.rows[n].number = withNumber(QStringLiteral("   "), static_cast<unsigned>(n + 1));
 
   // The passes run in this order so that a faulty record leaves exactly the cells of the
   // passes before it.
   for (std::size_t n = 0; n < shown; ++n) {
     const EventStamp& s = records[n].stamp;
-    result.rows[n].date = dateText(s);
+    result.rows[n].date = stampText(s.day, s.month, s.year, u'.');
     if (s.day == 0 && s.month == 0 && s.year == 0) {
       result.nonStandard = true;
       return result;
     }
   }
-  for (std::size_t n = 0; n < shown; ++n) result.rows[n].time = timeText(records[n].stamp);
+  for (std::size_t n = 0; n < shown; ++n) {
+    const EventStamp& s = records[n].stamp;
+    result.rows[n].time = stampText(s.hours, s.minutes, s.seconds, u':');
+  }
   for (std::size_t n = 0; n < shown; ++n) {
     if (records[n].code >= static_cast<unsigned>(kEventCodeCount)) {
       result.nonStandard = true;
@@ -140,7 +175,7 @@ DecodedJournal DecodeJournalImage(std::span<const std::uint8_t> image, std::size
   std::vector<EventRow> sorted;
   sorted.reserve(order.size());
   for (std::size_t position : order) sorted.push_back(std::move(result.rows[position]));
-  for (std::size_t n = 0; n < sorted.size(); ++n) sorted[n].number = u' ' + QString::number(n + 1);
+  for (std::size_t n = 0; n < sorted.size(); ++n) sorted[n].number = withNumber(QStringLiteral(" "), static_cast<unsigned>(n + 1));
   result.rows = std::move(sorted);
   return result;
 }

@@ -1,0 +1,36 @@
+#include "desk/window/DeskApplication.h"
+
+#include <QApplication>
+#include <QDir>
+#include <exception>
+
+#include "desk/window/AboutForm.h"
+#include "desk/window/ArchiveSetForm.h"
+#include "desk/window/MainForm.h"
+#include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtShell.h"
+
+namespace desk {
+
+int runJournalDesk(QApplication& app) {
+  platform::QtDialogs dialogs;
+  platform::QtShell shell;
+  try {
+    const DeskContext context{dialogs, shell, QDir::currentPath()};
+    // The order matters: the about window shows the main window's version, and the settings
+    // window reads "Settings.set" into the main window's settings.
+    TMainForm main(context, ReceptionDevices::systemDevices());
+    TAboutForm about(main, dialogs, &main);
+    TArchiveSetForm settings(main, context, &main);
+    main.attachWindows(&about, &settings);
+    // A help viewer left open does not keep the program running.
+    QObject::connect(&main, &TMainForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.show();
+    return app.exec();
+  } catch (const std::exception& e) {
+    dialogs.showError(QString::fromLocal8Bit(e.what()));
+    return 1;
+  }
+}
+
+}  // namespace desk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+class Shell;
+class TextGridView;
+}  // namespace platform
+
+namespace desk {
+
+// Row 0 of the journal and report grids (column 3 starts with a Latin capital C).
+QStringList journalHeaderTexts();
+// Column widths and row height shared by the journal and report grids.
+void setJournalColumns(platform::TextGridView& grid);
+void setTextColor(QWidget* widget, const QColor& color);
+// The help of both windows: the shell opens the file by its bare name; its answer is not
+// examined.
+void openHelpFile(platform::Shell& shell);
+
+}  // namespace desk

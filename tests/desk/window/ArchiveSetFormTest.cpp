@@ -1,0 +1,141 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DeskWindowFixture.h"
+#include "desk/window/ArchiveSetForm.h"
+#include "desk/window/MainForm.h"
+
+namespace desk {
+namespace {
+
+class ArchiveSetFormTest : public testing::DeskWindowFixture {
+ protected:
+  TArchiveSetForm& open() {
+    m_main = std::make_unique<TMainForm>(context(), ReceptionDevices{});
+    m_settings = std::make_unique<TArchiveSetForm>(*m_main, context());
+    return *m_settings;
+  }
+  QLineEdit* days() { return find<QLineEdit>(*m_settings, "ArchiveLength"); }
+  QComboBox* type() { return find<QComboBox>(*m_settings, "ExtValue"); }
+  void leaveDays(const QString& text) {
+    days()->setText(text);
+    emit days()->editingFinished();
+  }
+
+  std::unique_ptr<TMainForm> m_main;
+  std::unique_ptr<TArchiveSetForm> m_settings;
+};
+
+TEST_F(ArchiveSetFormTest, FirstStartShowsTheDefaultsAndOkWritesThem) {
+  TArchiveSetForm& s = open();
+  EXPECT_EQ(m_main->ArchiveDays, 366);
+  EXPECT_TRUE(m_main->ReportIsDoc);
+  EXPECT_EQ(m_main->StartDir, folder.path() + u'/');
+  EXPECT_EQ(days()->text(), "366");
+  EXPECT_EQ(type()->currentText(), "*.doc");
+  s.show();
+  find<QPushButton>(s, "Confirm")->click();
+  EXPECT_EQ(folder.read("Settings.set"), QByteArray("366\r\n0\r\n"));
+  EXPECT_FALSE(s.isVisible());
+}
+
+TEST_F(ArchiveSetFormTest, ReadsTheSettingsFile) {
+  folder.write("Settings.set", "30\r\n1\r\n");
+  open();
+  EXPECT_EQ(m_main->ArchiveDays, 30);
+  EXPECT_FALSE(m_main->ReportIsDoc);
+  EXPECT_EQ(days()->text(), "30");
+  EXPECT_EQ(type()->currentText(), "*.txt ");
+}
+
+TEST_F(ArchiveSetFormTest, CorruptFileStillStartsWithTheDefaults) {
+  folder.write("Settings.set", "тридцать\r\n");
+  open();
+  EXPECT_EQ(m_main->ArchiveDays, 366);
+  EXPECT_TRUE(m_main->ReportIsDoc);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ArchiveSetFormTest, OkKeepsTheNewValuesAndTheOtherLines) {
+  folder.write("Settings.set", "30\r\n1\r\nkeep me\r\n");
+  TArchiveSetForm& s = open();
+  s.show();
+  leaveDays("45");
+  type()->setCurrentIndex(0);
+  find<QPushButton>(s, "Confirm")->click();
+  EXPECT_EQ(m_main->ArchiveDays, 45);
+  EXPECT_TRUE(m_main->ReportIsDoc);
+  EXPECT_EQ(folder.read("Settings.set"), QByteArray("45\r\n0\r\nkeep me\r\n"));
+}
+
+TEST_F(ArchiveSetFormTest, AFailedWriteIsShownAndTheWindowStaysOpen) {
+  m_main = std::make_unique<TMainForm>(context(), ReceptionDevices{});
+  DeskContext gone = context();
+  gone.startFolder = folder.path() + "/gone";
+  m_settings = std::make_unique<TArchiveSetForm>(*m_main, gone);
+  m_settings->show();
+  leaveDays("10");
+  find<QPushButton>(*m_settings, "Confirm")->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_TRUE(m_settings->isVisible());
+  EXPECT_EQ(m_main->ArchiveDays, 10);
+}
+
+struct RangeCase {
+  const char* name;
+  QString typed;
+  QString message;  // "" for none
+  QString shown;
+};
+
+class DaysRangeTest : public ArchiveSetFormTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(DaysRangeTest, BringsTheDaysToTheNearestBound) {
+  const RangeCase& c = GetParam();
+  open();
+  leaveDays(c.typed);
+  EXPECT_EQ(dialogs.texts(), c.message.isEmpty() ? QStringList() : QStringList({c.message}));
+  EXPECT_EQ(days()->text(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DaysRangeTest,
+    ::testing::Values(RangeCase{"Above", "400", "Количество дней не должно превышать 366!", "366"},
+                      RangeCase{"Below", "0", "Количество дней не должно быть меньше 1!", "1"},
+                      RangeCase{"Negative", "-5", "Количество дней не должно быть меньше 1!", "1"},
+                      RangeCase{"Upper", "366", "", "366"},
+                      RangeCase{"Lower", "1", "", "1"},
+                      RangeCase{"AsTyped", "030", "", "030"},
+                      RangeCase{"NotANumber", "abc", "'abc' is not a valid integer value", "abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ArchiveSetFormTest, CancelAndCloseShowTheValuesInEffectNextTime) {
+  folder.write("Settings.set", "30\r\n1\r\n");
+  TArchiveSetForm& s = open();
+  for (int way = 0; way < 2; ++way) {
+    s.show();
+    leaveDays("100");
+    type()->setCurrentIndex(0);
+    if (way == 0) {
+      find<QPushButton>(s, "CancelBut")->click();
+    } else {
+      s.close();
+    }
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_EQ(days()->text(), "30");
+    EXPECT_EQ(type()->currentIndex(), 1);
+    EXPECT_EQ(m_main->ArchiveDays, 30);
+  }
+  EXPECT_EQ(folder.read("Settings.set"), QByteArray("30\r\n1\r\n"));
+}
+
+TEST_F(ArchiveSetFormTest, HelpOpensTheHelpFile) {
+  TArchiveSetForm& s = open();
+  find<QPushButton>(s, "HelpBut")->click();
+  EXPECT_EQ(shell.documents, QStringList({"ZEVRIN-V3_1-HELP.hlp"}));
+}
+
+}  // namespace
+}  // namespace desk
