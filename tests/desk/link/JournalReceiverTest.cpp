@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "desk/link/JournalProtocol.h"
+#include "desk/link/JournalReceiver.h"
+#include "support/panel/PanelFrames.h"
+#include "support/panel/ScriptedLink.h"
+#include "tests/desk/link/ReceptionFakes.h"
+
+using desk::ReceptionEnding;
+using desk::ReceptionOutcome;
+using testing_support::panelFrame;
+using testing_support::panelImage;
+using testing_support::ScriptedLink;
+
+namespace {
+
+class ReceiverTest : public ::testing::Test {
+ protected:
+  void addFrames(const std::vector<std::uint8_t>& image, int first, int count) {
+    for (int block = first; block < first + count; ++block) link.add(panelFrame(image, block));
+  }
+  void addZeros(int count) { link.incoming.insert(link.incoming.end(), static_cast<std::size_t>(count), 0); }
+
+  ReceptionOutcome receive() {
+    return desk::receiveJournal(link, sleeper, stop.get_token(), [this](int percent) { progress.push_back(percent); });
+  }
+
+  // The acknowledgements the receiver wrote, whole or cut short.
+  std::size_t ackBytes() const { return link.written.size(); }
+  std::vector<int> ackIndexes() const {
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i + 6 <= link.written.size(); i += 6) indexes.push_back(link.written[i + 3]);
+    return indexes;
+  }
+
+  ScriptedLink link;
+  InstantSleeper sleeper;
+  std::stop_source stop;
+  std::vector<int> progress;
+};
+
+bool isZero(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+struct FrameCountCase {
+  int eventCount;
+  int blocks;
+};
+
+class FramesBeforeCompletion : public ReceiverTest, public ::testing::WithParamInterface<FrameCountCase> {};
+
+TEST_P(FramesBeforeCompletion, AcknowledgesAndStoresExactlyTheBlocksNeeded) {
+  const auto image = panelImage(GetParam().eventCount);
+  addFrames(image, 0, 125);
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  EXPECT_EQ(outcome.eventCount, GetParam().eventCount);
+  EXPECT_EQ(outcome.journal.blocksReceived, GetParam().blocks);
+  EXPECT_EQ(ackBytes(), static_cast<std::size_t>(GetParam().blocks) * 6);
+  ASSERT_EQ(outcome.journal.image.size(), 16000u);
+  const std::size_t stored = static_cast<std::size_t>(GetParam().blocks) * 128;
+  EXPECT_EQ(outcome.journal.bytesReceived, stored);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(stored), outcome.journal.image.begin()));
+  EXPECT_TRUE(isZero(std::span(outcome.journal.image).subspan(stored)));
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress.back(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(EventCounts, FramesBeforeCompletion,
+                         ::testing::Values(FrameCountCase{0, 5}, FrameCountCase{7, 5}, FrameCountCase{8, 6},
+                                           FrameCountCase{951, 123}, FrameCountCase{952, 124},
+                                           FrameCountCase{967, 124}, FrameCountCase{968, 125},
+                                           FrameCountCase{65535, 125}));
+
+TEST_F(ReceiverTest, BadCrcFrameIsNotAcknowledgedAndTheNextGoesIntoTheSameSlot) {
+  const auto image = panelImage(0);
+  link.add(panelFrame(image, 0));
+  auto spoiled = panelImage(0);
+  std::fill(spoiled.begin() + 128, spoiled.begin() + 256, 0xEE);
+  link.add(panelFrame(spoiled, 1, /*corruptCrc=*/true));
+  addFrames(image, 1, 4);
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  EXPECT_EQ(ackIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 640, outcome.journal.image.begin()));
+}
+
+TEST_F(ReceiverTest, SilenceBeforeTheFirstBlockEndsAfterEightHundredReads) {
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Silent);
+  EXPECT_EQ(link.reads, 800);
+  EXPECT_TRUE(link.written.empty());
+  EXPECT_EQ(outcome.journal.blocksReceived, 0);
+  EXPECT_TRUE(isZero(outcome.journal.image));
+}
+
+TEST_F(ReceiverTest, SilenceAfterBlocksGivesThePartialImageAfterThreeHundredReads) {
+  const auto image = panelImage(100);
+  addFrames(image, 0, 2);
+  int readsBeforeSilence = 0;
+  link.afterRead = [&](int reads) {
+    if (link.incoming.empty() && readsBeforeSilence == 0 && link.written.size() == 12) readsBeforeSilence = reads;
+  };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Partial);
+  EXPECT_EQ(outcome.eventCount, 100);
+  EXPECT_EQ(outcome.journal.blocksReceived, 2);
+  EXPECT_EQ(outcome.journal.bytesReceived, 256u);
+  EXPECT_FALSE(outcome.journal.complete);
+  EXPECT_TRUE(isZero(std::span(outcome.journal.image).subspan(256)));
+  EXPECT_EQ(link.reads - readsBeforeSilence, 300);
+  EXPECT_EQ(sleeper.waits(), std::vector<int>{200});
+}
+
+TEST_F(ReceiverTest, LeadByteWithoutSecondKeepsTheHuntCount) {
+  addZeros(500);
+  link.add(std::vector<std::uint8_t>{0x55, 0x00});
+  addZeros(299);  // 500 + 1 + 299 reads: the limit, before the frame below is reached
+  link.add(panelFrame(panelImage(0), 0));
+
+  EXPECT_EQ(receive().ending, ReceptionEnding::Silent);
+  EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(ReceiverTest, LeadByteReadAsTheLastHuntByteStillEndsSilent) {
+  addZeros(799);
+  link.add(panelFrame(panelImage(0), 0));
+
+  EXPECT_EQ(receive().ending, ReceptionEnding::Silent);
+  EXPECT_TRUE(link.written.empty());
+}
+
+// A frame whose tail repeats its last byte sent, with that byte as its CRC: filled up with stale
+// bytes after the panel stopped, it would pass the check.
+TEST_F(ReceiverTest, FrameCutShortIsDroppedNotCompletedFromStaleBytes) {
+  constexpr std::size_t cut = 100;
+  testing_support::PanelFrame phantom{};
+  bool found = false;
+  for (int fill = 0; fill < 256 && !found; ++fill) {
+    for (int free = 0; free < 256 && !found; ++free) {
+      phantom = panelFrame(panelImage(0), 0);
+      phantom[50] = static_cast<std::uint8_t>(free);
+      std::fill(phantom.begin() + cut - 1, phantom.end(), static_cast<std::uint8_t>(fill));
+      found = desk::reception::Crc8(std::span(phantom).first(132)) == phantom[132];
+    }
+  }
+  ASSERT_TRUE(found);
+  link.add(std::span(phantom).first(cut));
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Silent);
+  EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(ReceiverTest, CancelDuringTheHuntEndsWithoutAnything) {
+  link.afterRead = [&](int reads) {
+    if (reads == 50) stop.request_stop();
+  };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Cancelled);
+  EXPECT_EQ(link.reads, 50);
+  EXPECT_TRUE(sleeper.waits().empty());
+}
+
+TEST_F(ReceiverTest, CancelInsideAFrameSendsNoAcknowledgement) {
+  addFrames(panelImage(0), 0, 5);
+  link.afterRead = [&](int reads) {
+    if (reads == 60) stop.request_stop();
+  };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Cancelled);
+  EXPECT_EQ(outcome.journal.blocksReceived, 0);
+  EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(ReceiverTest, CancelAfterAnAcknowledgementByteStopsTheAcknowledgement) {
+  addFrames(panelImage(0), 0, 5);
+  link.afterRead = [&](int) {
+    if (link.written.size() == 2) stop.request_stop();
+  };
+
+  EXPECT_EQ(receive().ending, ReceptionEnding::Cancelled);
+  EXPECT_EQ(link.written.size(), 2u);
+}
+
+TEST_F(ReceiverTest, AdapterStyleWritesTheWholeAcknowledgementThenReadsItsEcho) {
+  ScriptedLink adapterLink(platform::AckStyle::WholeThenEcho);
+  for (int block = 0; block < 5; ++block) adapterLink.add(panelFrame(panelImage(0), block));
+
+  const ReceptionOutcome outcome = desk::receiveJournal(adapterLink, sleeper, stop.get_token(), {});
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  ASSERT_EQ(adapterLink.written.size(), 30u);
+  EXPECT_EQ(adapterLink.written[18 + 3], 3);
+  const std::vector<int> waits = sleeper.waits();
+  EXPECT_EQ(std::count(waits.begin(), waits.end(), 400), 5);
+  EXPECT_EQ(adapterLink.incoming.size(), 0u);  // every echo was read back
+}
+
+TEST_F(ReceiverTest, FailingReadsEndSilentAndAreReported) {
+  link.failReads = true;
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Silent);
+  EXPECT_TRUE(outcome.readFailed);
+}

@@ -1,0 +1,330 @@
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "desk/link/ReceptionController.h"
+#include "desk/link/ReceptionTexts.h"
+#include "platform/TextGrid.h"
+#include "platform/serial/SerialPort.h"
+#include "support/ScriptedDialogs.h"
+#include "support/panel/PanelAdapter.h"
+#include "support/panel/PanelEmulator.h"
+#include "support/panel/PtyPair.h"
+#include "tests/desk/link/ReceptionFakes.h"
+
+using testing_support::PanelAdapterWire;
+using testing_support::PanelBehaviour;
+using testing_support::PanelEmulator;
+using testing_support::panelFrame;
+using testing_support::panelImage;
+using testing_support::PtyPair;
+
+namespace {
+
+// The main window as the reception sees it: its controls are plain state.
+class FakeWindow final : public desk::ReceptionWindow {
+ public:
+  bool comChosen = true;
+  int portIndex = 0;
+  int speed = 0;
+  bool readEnabled = true;
+  bool cancelEnabled = false;
+  bool pagesEnabled = true;
+  bool portNumberEnabled = true;
+  bool speedEnabled = true;
+  bool busy = false;
+  int journalPageShown = 0;
+  int progress = 0;
+  std::vector<int> progressSeen;
+  QStringList statusTexts;
+  platform::TextGrid grid1{7, 15};
+  platform::TextGrid grid2{7, 15};
+  testing_support::ScriptedDialogs boxes;
+  std::vector<desk::ReceivedJournal> decoded;
+  bool journalRead = false;
+  bool journalSaved = true;
+
+  bool comPortChosen() const override { return comChosen; }
+  int portNumberIndex() const override { return portIndex; }
+  int speedIndex() const override { return speed; }
+  void setReadButtonEnabled(bool enabled) override { readEnabled = enabled; }
+  void setCancelButtonEnabled(bool enabled) override { cancelEnabled = enabled; }
+  void setPageControlEnabled(bool enabled) override { pagesEnabled = enabled; }
+  void setPortNumberEnabled(bool enabled) override { portNumberEnabled = enabled; }
+  void setSpeedEnabled(bool enabled) override { speedEnabled = enabled; }
+  void showJournalPage() override { ++journalPageShown; }
+  void setBusyCursor(bool on) override { busy = on; }
+  void setProgress(int percent) override {
+    progress = percent;
+    progressSeen.push_back(percent);
+  }
+  void setStatusText(const QString& text) override { statusTexts << text; }
+  platform::TextGrid& journalGrid() override { return grid1; }
+  platform::TextGrid& reportGrid() override { return grid2; }
+  platform::Dialogs& dialogs() override { return boxes; }
+  void decodeJournalImage(desk::ReceivedJournal journal) override { decoded.push_back(std::move(journal)); }
+  void setJournalRead(bool read) override { journalRead = read; }
+  void setJournalSaved(bool saved) override { journalSaved = saved; }
+};
+
+// A COM port whose time-outs pass at once: reads take a script, writes are echoed.
+struct ScriptedPortState {
+  std::deque<std::uint8_t> incoming;
+  QString openedPath;
+  int baudRate = 0;
+  int purges = 0;
+  bool closed = false;
+};
+
+class ScriptedPort final : public platform::SerialPort {
+ public:
+  explicit ScriptedPort(std::shared_ptr<ScriptedPortState> state) : m_state(std::move(state)) {}
+  bool open(const QString& path) override {
+    m_state->openedPath = path;
+    return true;
+  }
+  bool isOpen() const override { return !m_state->closed; }
+  bool setLineSettings(const platform::LineSettings& settings) override {
+    m_state->baudRate = settings.baudRate;
+    return true;
+  }
+  platform::LineSettings lineSettings() const override { return {}; }
+  bool setTimeouts(const platform::SerialTimeouts&) override { return true; }
+  bool setDtr(bool) override { return true; }
+  bool setRts(bool) override { return true; }
+  bool purge(unsigned) override {
+    ++m_state->purges;
+    return true;
+  }
+  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
+    std::size_t count = 0;
+    for (; count < buffer.size() && !m_state->incoming.empty(); ++count) {
+      buffer[count] = m_state->incoming.front();
+      m_state->incoming.pop_front();
+    }
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
+    m_state->incoming.insert(m_state->incoming.begin(), bytes.begin(), bytes.end());
+    return static_cast<std::ptrdiff_t>(bytes.size());
+  }
+  void close() override { m_state->closed = true; }
+  QString lastError() const override { return {}; }
+
+ private:
+  std::shared_ptr<ScriptedPortState> m_state;
+};
+
+class ReceptionControllerTest : public ::testing::Test {
+ protected:
+  desk::ReceptionDevices devices() {
+    desk::ReceptionDevices devices;
+    devices.makeSerialPort = [this]() -> std::unique_ptr<platform::SerialPort> {
+      if (pty) return platform::makeTermiosSerialPort();
+      return std::make_unique<ScriptedPort>(port);
+    };
+    devices.comDevicePath = [this](int n) { return pty ? pty->slavePath() : QStringLiteral("com%1").arg(n); };
+    devices.makeAdapter = [this] { return wire.makeAdapter(); };
+    devices.sleeper = sleeper;
+    return devices;
+  }
+
+  // Runs the window thread's event loop until the reception has ended.
+  bool waitForEnd(desk::ReceptionController& controller, int milliseconds = 10000) {
+    if (!controller.receiving()) return true;
+    QEventLoop loop;
+    QObject::connect(&controller, &desk::ReceptionController::receptionEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !controller.receiving();
+  }
+
+  void addFrames(const std::vector<std::uint8_t>& image, int count) {
+    for (int block = 0; block < count; ++block) {
+      const auto frame = panelFrame(image, block);
+      port->incoming.insert(port->incoming.end(), frame.begin(), frame.end());
+    }
+  }
+
+  FakeWindow window;
+  std::shared_ptr<InstantSleeper> sleeper = std::make_shared<InstantSleeper>();
+  std::shared_ptr<ScriptedPortState> port = std::make_shared<ScriptedPortState>();
+  std::unique_ptr<PtyPair> pty;
+  PanelAdapterWire wire;
+};
+
+}  // namespace
+
+class PtyReception : public ReceptionControllerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
+  const int baudRate = GetParam() == 0 ? 1200 : 4800;
+  window.speed = GetParam();
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  const auto image = panelImage(8);
+  PanelEmulator panel(*pty, image);
+  panel.start();
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  EXPECT_FALSE(window.readEnabled);
+  EXPECT_TRUE(window.cancelEnabled);
+  EXPECT_FALSE(window.pagesEnabled);
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::kReceiving);
+  ASSERT_TRUE(waitForEnd(controller));
+
+  EXPECT_EQ(pty->slaveBaudRate(), baudRate);
+  EXPECT_EQ(panel.blocksAcknowledged(), 6);
+  EXPECT_EQ(panel.wrongAcks(), 0);
+  ASSERT_EQ(window.decoded.size(), 1u);
+  const desk::ReceivedJournal& journal = window.decoded.front();
+  EXPECT_TRUE(journal.complete);
+  EXPECT_EQ(journal.blocksReceived, 6);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 768, journal.image.begin()));
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(8));
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::completeMessage(8)});
+  EXPECT_TRUE(window.readEnabled);
+  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_TRUE(window.pagesEnabled);
+  EXPECT_TRUE(window.portNumberEnabled && window.speedEnabled);
+  EXPECT_FALSE(window.busy);
+  EXPECT_EQ(window.progress, 0);
+  EXPECT_TRUE(std::find(window.progressSeen.begin(), window.progressSeen.end(), 50) != window.progressSeen.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PtyReception, ::testing::Values(0, 1));
+
+TEST_F(ReceptionControllerTest, StartingEmptiesTheGridsAndMarksTheJournalUnsaved) {
+  window.grid1.setCell(0, 3, "   3");
+  window.grid1.setCell(1, 3, "01.02.03");
+  window.grid1.setCell(0, 1, "   1");
+  window.grid2.setCell(4, 1, "zone");
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+
+  EXPECT_TRUE(window.journalRead);
+  EXPECT_FALSE(window.journalSaved);
+  EXPECT_EQ(window.journalPageShown, 1);
+  EXPECT_EQ(window.grid1.rows(), 2);
+  EXPECT_EQ(window.grid1.cell(0, 1), "   1");
+  EXPECT_EQ(window.grid2.rows(), 2);
+  EXPECT_TRUE(window.grid2.cell(4, 1).isEmpty());
+  ASSERT_TRUE(waitForEnd(controller));
+}
+
+TEST_F(ReceptionControllerTest, SilentComLineShowsTheSilenceAndDecodesNothing) {
+  window.portIndex = 2;
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  EXPECT_EQ(port->openedPath, "com3");
+  EXPECT_TRUE(port->closed);
+  EXPECT_EQ(port->purges, 2);
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::kSilentStatus);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_TRUE(window.decoded.empty());
+  EXPECT_TRUE(window.readEnabled);
+  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_TRUE(window.pagesEnabled);
+}
+
+TEST_F(ReceptionControllerTest, SilenceAfterBlocksDecodesWhatWasReceived) {
+  addFrames(panelImage(100), 3);
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_FALSE(window.decoded.front().complete);
+  EXPECT_EQ(window.decoded.front().bytesReceived, 384u);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::kPartialStatus);
+  EXPECT_TRUE(window.pagesEnabled);
+}
+
+TEST_F(ReceptionControllerTest, CancelOnlyAsksAndReadIsEnabledOnceTheWorkerHasEnded) {
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  desk::ReceptionController controller(window, devices());
+  controller.ReadButtonClick();
+  QEventLoop pause;
+  QTimer::singleShot(150, &pause, &QEventLoop::quit);
+  pause.exec();
+
+  controller.CancelButtonClick();
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::kCancelledStatus);
+  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_TRUE(window.pagesEnabled);
+  EXPECT_FALSE(window.readEnabled);
+  controller.ReadButtonClick();  // still running: no second reception
+  ASSERT_TRUE(waitForEnd(controller, 2000));
+
+  EXPECT_TRUE(window.readEnabled);
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::kCancelledStatus);
+  EXPECT_TRUE(window.boxes.boxes.empty());
+  EXPECT_TRUE(window.decoded.empty());
+  EXPECT_EQ(window.journalPageShown, 1);
+}
+
+TEST_F(ReceptionControllerTest, StopAndWaitEndsTheWorkerAndDropsItsEnding) {
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  desk::ReceptionController controller(window, devices());
+  controller.ReadButtonClick();
+
+  controller.stopAndWait();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(controller.receiving());
+  EXPECT_TRUE(window.boxes.boxes.empty());
+  EXPECT_TRUE(window.decoded.empty());
+}
+
+TEST_F(ReceptionControllerTest, AdapterKeepsItsOpeningButTakesTheSpeedOfEachReception) {
+  window.comChosen = false;
+  desk::ReceptionController controller(window, devices());
+  for (int speed : {0, 1}) {
+    window.speed = speed;
+    PanelEmulator panel(wire, panelImage(0));
+    panel.start();
+    controller.ReadButtonClick();
+    ASSERT_TRUE(waitForEnd(controller));
+    panel.join();
+    EXPECT_EQ(panel.blocksAcknowledged(), 5);
+    EXPECT_EQ(panel.wrongAcks(), 0);
+  }
+
+  EXPECT_EQ(wire.opens(), 1);
+  EXPECT_EQ(wire.baudRates(), (std::vector<int>{1200, 4800}));
+  ASSERT_EQ(window.decoded.size(), 2u);
+  EXPECT_TRUE(window.decoded.back().complete);
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
+}
+
+TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
+  window.comChosen = false;
+  desk::ReceptionController controller(window, devices());
+  wire.setFailReads(true);
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+
+  wire.setFailReads(false);
+  PanelEmulator panel(wire, panelImage(0));
+  panel.start();
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  EXPECT_EQ(wire.opens(), 2);
+  EXPECT_EQ(wire.closes(), 1);
+  EXPECT_EQ(window.decoded.size(), 1u);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "support/panel/PanelEmulator.h"
+#include "platform/serial/UsbSerialAdapter.h"
+
+namespace testing_support {
+
+// An in-memory USB-serial adapter with the panel at the other end of its wire. makeAdapter()
+// gives the PC's side (as many as the reception asks for, all on the same wire); the wire itself
+// is the panel's PanelLine and records what the PC did with its adapters.
+class PanelAdapterWire final : public PanelLine {
+ public:
+  std::unique_ptr<platform::UsbSerialAdapter> makeAdapter();
+
+  void send(std::span<const std::uint8_t> bytes) override;
+  std::optional<std::uint8_t> receive(std::chrono::milliseconds timeout) override;
+
+  // Set before a reception: the next open fails; every read of the PC fails (at once).
+  void failNextOpen();
+  void setFailReads(bool fail);
+
+  int opens() const;
+  std::vector<int> baudRates() const;  // every baud rate set, in order
+  int closes() const;
+
+ private:
+  friend class PanelAdapter;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::uint8_t> m_toPc;
+  std::deque<std::uint8_t> m_toPanel;
+  bool m_failOpen = false;
+  bool m_failRead = false;
+  int m_opens = 0;
+  int m_closes = 0;
+  std::vector<int> m_baudRates;
+};
+
+}  // namespace testing_support
