@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin RAII layer over the SQLite C API. Values reach SQL only through bound parameters.
+// Every connection compares text ignoring Unicode letter case (Cyrillic too): the collation
+// `FOLDCASE` and the function like(pattern, text) fold case the same way.
+namespace platform::sqlite {
+
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+  const QString& message() const { return m_message; }
+
+ private:
+  QString m_message;
+};
+
+constexpr const char* kFoldCaseCollation = "FOLDCASE";
+
+class Statement;
+
+class Connection {
+ public:
+  // Opens (creating when asked) the database file; throws Error naming the file.
+  explicit Connection(const QString& path, bool create = true);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs SQL without parameters (schema, transaction control).
+  void exec(const char* sql);
+  Statement prepare(const char* sql);
+  // Throws Error if the file is not a usable database.
+  void check();
+
+  sqlite3* handle() const { return m_db; }
+  // The engine's text of the last failure.
+  QString lastError() const;
+  const QString& path() const { return m_path; }
+  [[noreturn]] void fail(const QString& what) const;
+
+ private:
+  sqlite3* m_db = nullptr;
+  QString m_path;
+};
+
+class Statement {
+ public:
+  Statement(Connection& connection, const char* sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement& operator=(Statement&&) = delete;
+
+  // Named parameters ":name"; a name used twice in the SQL is one parameter.
+  Statement& bind(const char* name, const QString& text);
+  Statement& bind(const char* name, std::int64_t value);
+  Statement& bindNull(const char* name);
+
+  // Next row: true while there is one.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+  // Ready to run again with new bindings.
+  void reset();
+
+  bool isNull(int column) const;
+  QString text(int column) const;
+  std::int64_t integer(int column) const;
+  std::optional<std::int64_t> optionalInteger(int column) const;
+
+ private:
+  int index(const char* name) const;
+
+  Connection* m_connection;
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Connection& m_connection;
+  bool m_done = false;
+};
+
+// The LIKE of the connections: "%" any run, "_" one character, letter case folded. Exposed so
+// that the matching rules can be tested on their own.
+bool likeMatches(const QString& pattern, const QString& text);
+
+}  // namespace platform::sqlite

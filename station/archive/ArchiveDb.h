@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/TextGrid.h"
+#include "platform/sqlite/Sqlite.h"
+#include "station/link/LinkTypes.h"
+
+namespace station {
+
+// One event as the database keeps it: EvDate, EvTime, Event, EvRange, EvDetail, EvSource
+// (columns 1 to 6 of a journal grid row).
+using EventFields = QStringList;
+
+// The archive database "Reports/MessArc.db" of the program folder: the working table
+// currentTable, one archive table per system type and LastJVectors. Each operation opens its
+// own connection, runs in one transaction and closes the connection again.
+class ArchiveDb {
+ public:
+  explicit ArchiveDb(QString filePath);
+  // The database file of a program folder.
+  static QString pathIn(const QString& programFolder);
+  const QString& path() const { return m_path; }
+
+  // A connection for one operation; a missing file is created with its tables. Throws
+  // platform::sqlite::Error naming the file when it is not a usable database.
+  std::unique_ptr<platform::sqlite::Connection> connect() const;
+
+  // Appends the grid's event rows to currentTable.
+  void StoreGridToCurrentTable(const platform::TextGrid& grid) const;
+  // Empties currentTable and stores the grid's event rows.
+  void refillCurrentTable(const platform::TextGrid& grid) const;
+  // currentTable := the given events.
+  void refillCurrentTable(const std::vector<EventFields>& events) const;
+
+  std::vector<EventFields> currentTable() const;
+  std::vector<EventFields> archive(SystemType type) const;
+  // The journal vector stored by the type's last archive save; nullopt when never saved.
+  std::optional<std::int64_t> storedVector(SystemType type) const;
+
+  struct SaveResult {
+    int appended = 0;
+    bool vectorStored = false;
+  };
+  // Appends the new events of the grid to the type's archive and stores the vector, all or
+  // nothing.
+  SaveResult saveToArchive(SystemType type, const platform::TextGrid& grid, std::uint16_t journalVector,
+                           int journalRecords) const;
+
+ private:
+  QString m_path;
+};
+
+// The grid rows that hold an event (any of columns 1 to 6 not blank), as database fields.
+std::vector<EventFields> eventRows(const platform::TextGrid& grid);
+
+// How many of the newest events an archive save appends: all when never saved, none when the
+// vector is unchanged, otherwise the records written since, counted around the ring of
+// journalRecords records when the vector has passed its end; never more than there are events.
+int newEventCount(std::optional<std::int64_t> stored, std::uint16_t current, int journalRecords, int events);
+
+}  // namespace station

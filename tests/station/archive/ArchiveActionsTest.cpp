@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "ArchiveTestSupport.h"
+#include "station/archive/ArchiveActions.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+using archive_test::eventNames;
+using archive_test::journalGrid;
+using archive_test::names;
+using station::SystemType;
+
+class ArchiveActionsTest : public ::testing::Test, protected archive_test::ArchiveFixture {
+ protected:
+  testing_support::ScriptedDialogs dialogs;
+  station::ArchiveActions actions{db, SystemType::Q, dialogs};
+};
+
+TEST_F(ArchiveActionsTest, SaveOnlyWhileTheGridHoldsTheDownloadItWasEnabledFor) {
+  auto grid = journalGrid(3);
+  actions.ArcSaveButtonClick(*grid);
+  EXPECT_TRUE(db.archive(SystemType::Q).empty());
+
+  actions.enableSave(12, 256);
+  actions.ArcSaveButtonClick(*grid);
+  EXPECT_FALSE(actions.saveEnabled());
+  EXPECT_EQ(eventNames(db.archive(SystemType::Q)), names(1, 3));
+  EXPECT_EQ(db.storedVector(SystemType::Q), 12);
+
+  actions.ArcSaveButtonClick(*grid);
+  EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
+}
+
+TEST_F(ArchiveActionsTest, LoadReplacesGridAndWorkingTableAndASaveAfterItAppendsNothing) {
+  actions.enableSave(1, 256);
+  actions.ArcSaveButtonClick(*journalGrid(3));
+  auto grid = journalGrid(8);
+  actions.enableSave(5, 256);
+
+  EXPECT_TRUE(actions.ArcLoadButtonClick(*grid));
+  EXPECT_FALSE(actions.saveEnabled());
+  EXPECT_EQ(grid->rows(), 4);
+  EXPECT_EQ(grid->rowTexts(1), (QStringList{"1", "01.02.24", "10:00:00", "E1", "Area", "", "Src"}));
+  EXPECT_EQ(grid->cell(0, 3), "3");
+  EXPECT_EQ(eventNames(db.currentTable()), names(1, 3));
+
+  actions.ArcSaveButtonClick(*grid);
+  EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
+  EXPECT_EQ(db.storedVector(SystemType::Q), 1);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ArchiveActionsTest, AnEmptyArchiveIsReportedAndLeavesGridAndWorkingTable) {
+  auto grid = journalGrid(2, 1);
+  ASSERT_TRUE(actions.refreshCurrentTable(*grid));
+  actions.enableSave(4, 256);
+  EXPECT_FALSE(actions.ArcLoadButtonClick(*grid));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, "No records found in archive!");
+  EXPECT_EQ(dialogs.boxes[0].caption, "System message");
+  EXPECT_EQ(dialogs.boxes[0].icon, platform::DialogIcon::Information);
+  EXPECT_EQ(grid->rows(), 4);
+  EXPECT_EQ(grid->cell(3, 2), "E2");
+  EXPECT_EQ(eventNames(db.currentTable()), names(1, 2));
+  EXPECT_TRUE(actions.saveEnabled());
+}
+
+TEST_F(ArchiveActionsTest, ADatabaseFailureShowsTheErrorBoxNamingTheFile) {
+  QDir().mkpath(folder.file("Reports"));
+  folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
+  auto grid = journalGrid(2);
+  EXPECT_FALSE(actions.refreshCurrentTable(*grid));
+  EXPECT_FALSE(actions.ArcLoadButtonClick(*grid));
+  EXPECT_EQ(grid->cell(3, 1), "E1");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(db.path()));
+}
+
+}  // namespace
