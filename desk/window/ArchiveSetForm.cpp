@@ -44,6 +44,7 @@ TArchiveSetForm::TArchiveSetForm(TMainForm& main, DeskContext context, QWidget* 
   auto* nameLabel = m_components.add(new QLabel(QStringLiteral("Название архивного файла"), group), "Label4", K::Label);
   auto* archiveName = m_components.add(new QLineEdit(QStringLiteral("Archive_Message-NXM"), group), "Edit1", K::Edit);
   archiveName->setEnabled(false);
+  archiveName->setMinimumWidth(archiveName->fontMetrics().horizontalAdvance(archiveName->text()) + 16);
   Confirm = m_components.add(new QPushButton(QStringLiteral("OK"), this), "Confirm", K::Button);
   CancelBut = m_components.add(new QPushButton(QStringLiteral("Отмена "), this), "CancelBut", K::Button);
   HelpBut = m_components.add(new QPushButton(QStringLiteral("Помощь"), this), "HelpBut", K::Button);

@@ -1,6 +1,10 @@
 #include "desk/window/DeskForms.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "desk/window/DeskContext.h"
 #include "platform/Shell.h"
@@ -19,7 +23,15 @@ QStringList journalHeaderTexts() {
 }
 
 void setJournalColumns(platform::TextGridView& grid) {
-  grid.setColumnWidths({35, 47, 48, 108, 145, 142, 105});
+  // The widths were chosen for a narrower font than the desktop's: a column is widened where
+  // its title would be cut.
+  std::vector<int> widths{35, 47, 48, 108, 145, 142, 105};
+  const QStringList titles = journalHeaderTexts();
+  const QFontMetrics metrics(grid.horizontalHeader()->font());
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    widths[c] = std::max(widths[c], metrics.horizontalAdvance(titles[static_cast<int>(c)]) + 12);
+  }
+  grid.setColumnWidths(widths);
   grid.setRowHeight(20);
 }
 

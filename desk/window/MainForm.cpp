@@ -151,6 +151,7 @@ void TMainForm::buildForm() {
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(pb1, 1);
   bottom->addWidget(Label1);
+  bottom->addWidget(HelpBut);
   layout->addLayout(bottom);
 
   for (int i = 0; i < 4; ++i) {
@@ -169,7 +170,7 @@ void TMainForm::buildForm() {
 
 QWidget* TMainForm::buildGridPage(const char* pageName, const char* gridName, platform::TextGrid*& model,
                                   platform::TextGridView*& view) {
-  auto* page = m_components.add(new QWidget, pageName, K::TabSheet);
+  auto* page = m_components.add(new QWidget(PageControl1), pageName, K::TabSheet);
   model = new platform::TextGrid(7, 15, this);
   view = m_components.add(new platform::TextGridView(model, page), gridName, K::Grid);
   setJournalColumns(*view);
@@ -180,7 +181,7 @@ QWidget* TMainForm::buildGridPage(const char* pageName, const char* gridName, pl
 }
 
 QWidget* TMainForm::buildFilterPage() {
-  TabSheet2 = m_components.add(new QWidget, "TabSheet2", K::TabSheet);
+  TabSheet2 = m_components.add(new QWidget(PageControl1), "TabSheet2", K::TabSheet);
   auto* page = new QGridLayout(TabSheet2);
   page->setContentsMargins(6, 4, 6, 4);
   page->setVerticalSpacing(4);
@@ -315,6 +316,7 @@ QWidget* TMainForm::buildLinkPanel() {
   auto button = [&](const char* name, const QString& text, const QString& hint) {
     auto* b = m_components.add(new QPushButton(text, panel), name, K::Button);
     b->setToolTip(hint);
+    b->setMinimumWidth(b->sizeHint().width());
     return b;
   };
   CancelButton = button("CancelButton", QStringLiteral("Остановить"), QStringLiteral("остановка приема журнала событий от прибора З-540"));
@@ -335,7 +337,6 @@ QWidget* TMainForm::buildLinkPanel() {
   buttons->addWidget(SaveAsButton, 1, 1);
   buttons->addWidget(LoadButton, 0, 2);
   buttons->addWidget(SaveSyncBut, 1, 2);
-  buttons->addWidget(HelpBut, 0, 3);
   row->addLayout(buttons, 1);
   return panel;
 }
