@@ -37,11 +37,11 @@ int DeviceLink::FindUsbDevices() {
 
 bool DeviceLink::OpenDevicePipes(const QString& interfacePath) {
   if (interfacePath.isEmpty()) return false;
-  // The pair held is replaced as a whole; each old pipe closes before its successor opens.
-  m_writePipe.reset();
+  // The pair held is closed before the new one opens: a device plugged in again under the same
+  // entry must not be reached through the old pipes' claim of the interface.
+  release();
   platform::PipeOpening write = m_bus.openPipe(interfacePath, platform::PipeDirection::Write);
   m_writePipe = std::move(write.pipe);
-  m_readPipe.reset();
   platform::PipeOpening read = m_bus.openPipe(interfacePath, platform::PipeDirection::Read);
   m_readPipe = std::move(read.pipe);
   // One box, with the cause of the last failure.
