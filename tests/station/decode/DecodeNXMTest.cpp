@@ -32,30 +32,10 @@ std::vector<ExpectedCase> nxmListedCases() {
 TEST(DecodeJournalNXM, EveryListedCase) { expectCases(nxmListedCases(), decodeNXM); }
 
 TEST(DecodeJournalNXM, PowerSourceCodesAreNotListed) {
-  expectCases(
-      {
-          {0x33, 56, 0, 0, 0, "", "", "", ""},
-          {0x33, 66, 0, 0, 0, "", "", "", ""},
-          {0x13, 56, 0, 0, 0, "", "", "", ""},
-          {0x13, 66, 0, 0, 0, "", "", "", ""},
-      },
-      decodeNXM);
+  expectNotListed({{0x33, 56}, {0x33, 66}, {0x13, 56}, {0x13, 66}}, decodeNXM);
 }
 
-TEST(DecodeJournalNXM, ViolationSourceTakesTwoStepsOnKeyAndSourceBytes) {
-  struct Step {
-    std::uint8_t key;
-    std::uint8_t source;
-    const char* expected;
-  };
-  for (const Step& s : {Step{0, 5, "#2965"}, Step{7, 0, "#285 7"}, Step{0, 0, "#285 0"}, Step{7, 5, ""}}) {
-    std::vector<std::uint8_t> items = journalOf({Record(0x11, 84).key(s.key).source(s.source)});
-    const auto row = decodeNXM(items).at(0);
-    EXPECT_EQ(row[station::ColumnEvent], QStringLiteral("#289"));
-    EXPECT_EQ(row[station::ColumnSource], QString::fromUtf8(s.expected))
-        << "key " << int{s.key} << " source " << int{s.source};
-  }
-}
+TEST(DecodeJournalNXM, ViolationSourceTakesTwoStepsOnKeyAndSourceBytes) { expectTwoStepSource(0x11, 84, decodeNXM); }
 
 TEST(DecodeJournalNXM, UserDetailByKeyKindAndNoSource) {
   struct Kind {
@@ -76,8 +56,5 @@ TEST(DecodeJournalNXM, UserDetailByKeyKindAndNoSource) {
 }
 
 TEST(DecodeJournalNXM, UnknownClassWritesOnlyTheNumber) {
-  std::vector<std::uint8_t> items = journalOf({Record(0x15, 112), Record(0x35, 112), Record(0xFF, 0)});
-  const auto rows = decodeNXM(items);
-  ASSERT_EQ(rows.size(), 3u);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], rowOf(i, "", "", "", "", "", ""));
+  expectNumberOnly({{0x15, 112}, {0x35, 112}, {0xFF, 0}}, decodeNXM);
 }

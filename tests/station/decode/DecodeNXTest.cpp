@@ -87,40 +87,16 @@ TEST(DecodeJournalNX, EveryListedCase) {
 }
 
 TEST(DecodeJournalNX, CodesNotListedGiveNumberDateAndTimeOnly) {
-  expectCases(
-      {
-          {0x33, 56, 0, 0, 0, "", "", "", ""},
-          {0x33, 128, 0, 0, 0, "", "", "", ""},
-          {0x31, 66, 0, 0, 0, "", "", "", ""},
-          {0x13, 8, 0, 0, 0, "", "", "", ""},
-          {0x11, 0, 0, 0, 0, "", "", "", ""},
-          {0x14, 3, 0, 0, 0, "", "", "", ""},
-          {0x15, 0, 0, 0, 0, "", "", "", ""},
-          {0x35, 111, 0, 0, 0, "", "", "", ""},
-      },
-      decodeNX);
+  expectNotListed({{0x33, 56}, {0x33, 128}, {0x31, 66}, {0x13, 8}, {0x11, 0}, {0x14, 3}, {0x15, 0}, {0x35, 111}},
+                  decodeNX);
 }
 
 TEST(DecodeJournalNX, UnknownClassWritesOnlyTheNumber) {
-  std::vector<std::uint8_t> items = journalOf({Record(0xFF, 112), Record(0x00, 0), Record(0x16, 112)});
-  const auto rows = decodeNX(items);
-  ASSERT_EQ(rows.size(), 3u);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], rowOf(i, "", "", "", "", "", ""));
+  expectNumberOnly({{0xFF, 112}, {0x00, 0}, {0x16, 112}}, decodeNX);
 }
 
 TEST(DecodeJournalNX, SourceRuleOfAttentionAndViolation) {
-  struct Step {
-    std::uint8_t key;
-    std::uint8_t source;
-    const char* expected;
-  };
-  for (const std::uint8_t code : {24, 84}) {
-    for (const Step& s : {Step{0, 5, "#2965"}, Step{9, 0, "#285 9"}, Step{0, 0, "#285 0"}, Step{9, 5, ""}}) {
-      std::vector<std::uint8_t> items = journalOf({Record(0x11, code).key(s.key).source(s.source)});
-      EXPECT_EQ(decodeNX(items).at(0)[station::ColumnSource], QString::fromUtf8(s.expected))
-          << "code " << int{code} << " key " << int{s.key} << " source " << int{s.source};
-    }
-  }
+  for (const std::uint8_t code : {24, 84}) expectTwoStepSource(0x11, code, decodeNX);
 }
 
 TEST(DecodeJournalNX, ReadsNoSectionOrDeviceTable) {

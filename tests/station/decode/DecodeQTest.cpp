@@ -17,40 +17,15 @@ std::vector<station::EventRow> decodeQ(std::vector<std::uint8_t>& items) {
 TEST(DecodeJournalQ, EveryListedCase) { expectCases(qListedCases(), decodeQ); }
 
 TEST(DecodeJournalQ, CodesNotListedGiveNumberDateAndTimeOnly) {
-  expectCases(
-      {
-          {0x33, 3, 0, 0, 0, "", "", "", ""},
-          {0x33, 80, 0, 0, 0, "", "", "", ""},
-          {0x31, 66, 0, 0, 0, "", "", "", ""},
-          {0x13, 8, 0, 0, 0, "", "", "", ""},
-          {0x11, 0, 0, 0, 0, "", "", "", ""},
-          {0x14, 6, 0, 0, 0, "", "", "", ""},
-          {0x34, 0, 0, 0, 0, "", "", "", ""},
-      },
-      decodeQ);
+  expectNotListed({{0x33, 3}, {0x33, 80}, {0x31, 66}, {0x13, 8}, {0x11, 0}, {0x14, 6}, {0x34, 0}}, decodeQ);
 }
 
 TEST(DecodeJournalQ, UnknownClassWritesOnlyTheNumber) {
-  std::vector<std::uint8_t> items = journalOf({Record(0xFF, 0), Record(0x00, 2), Record(0x15, 112), Record(0x35, 112),
-                                               Record(0x12, 0)});
-  const auto rows = decodeQ(items);
-  ASSERT_EQ(rows.size(), 5u);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], rowOf(i, "", "", "", "", "", ""));
+  expectNumberOnly({{0xFF, 0}, {0x00, 2}, {0x15, 112}, {0x35, 112}, {0x12, 0}}, decodeQ);
 }
 
 TEST(DecodeJournalQ, SectionEventSourceTakesTwoStepsOnKeyAndSourceBytes) {
-  struct Step {
-    std::uint8_t key;
-    std::uint8_t source;
-    const char* expected;
-  };
-  for (const std::uint8_t code : {16, 24, 48, 84}) {
-    for (const Step& s : {Step{0, 5, "#2965"}, Step{7, 0, "#285 7"}, Step{0, 0, "#285 0"}, Step{7, 5, ""}}) {
-      std::vector<std::uint8_t> items = journalOf({Record(0x11, code).key(s.key).source(s.source)});
-      EXPECT_EQ(decodeQ(items).at(0)[station::ColumnSource], QString::fromUtf8(s.expected))
-          << "code " << int{code} << " key " << int{s.key} << " source " << int{s.source};
-    }
-  }
+  for (const std::uint8_t code : {16, 24, 48, 84}) expectTwoStepSource(0x11, code, decodeQ);
 }
 
 TEST(DecodeJournalQ, UserEventsShowTheUserAndTheKeyText) {

@@ -127,4 +127,41 @@ inline void expectCases(const std::vector<ExpectedCase>& cases, const Decode& de
   }
 }
 
+struct ClassAndCode {
+  std::uint8_t recordClass;
+  std::uint8_t code;
+};
+
+// Codes a known class does not list: number, date and time only.
+inline void expectNotListed(const std::vector<ClassAndCode>& codes, const Decode& decode) {
+  std::vector<ExpectedCase> cases;
+  for (const ClassAndCode& c : codes) cases.push_back({c.recordClass, c.code, 0, 0, 0, "", "", "", ""});
+  expectCases(cases, decode);
+}
+
+// Classes the decoder does not know: the row number only.
+inline void expectNumberOnly(const std::vector<ClassAndCode>& codes, const Decode& decode) {
+  std::vector<Record> records;
+  for (const ClassAndCode& c : codes) records.push_back(Record(c.recordClass, c.code));
+  std::vector<std::uint8_t> items = journalOf(records);
+  const auto rows = decode(items);
+  ASSERT_EQ(rows.size(), codes.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], rowOf(i, "", "", "", "", "", ""));
+}
+
+// The two-step source of section events: a key byte 0 gives #296 and the source number; then a
+// source number 0 gives #285 with the key byte; both set leave the source empty.
+inline void expectTwoStepSource(std::uint8_t recordClass, std::uint8_t code, const Decode& decode) {
+  struct Step {
+    std::uint8_t key;
+    std::uint8_t source;
+    const char* expected;
+  };
+  for (const Step& s : {Step{0, 5, "#2965"}, Step{7, 0, "#285 7"}, Step{0, 0, "#285 0"}, Step{7, 5, ""}}) {
+    std::vector<std::uint8_t> items = journalOf({Record(recordClass, code).key(s.key).source(s.source)});
+    EXPECT_EQ(decode(items).at(0)[station::ColumnSource], QString::fromUtf8(s.expected))
+        << "code " << int{code} << " key " << int{s.key} << " source " << int{s.source};
+  }
+}
+
 }  // namespace decode_test
