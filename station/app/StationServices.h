@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Shell.h"
+#include "platform/Sleeper.h"
+#include "platform/usb/DeviceBus.h"
 #include "station/texts/LanguageTables.h"
 
 namespace station {
@@ -12,6 +14,8 @@ namespace station {
 struct StationServices {
   platform::Dialogs& dialogs;
   platform::Shell& shell;
+  platform::DeviceBus& deviceBus;
+  platform::Sleeper& sleeper;
   platform::ProgramPaths paths;
   LanguageTables& tables;
 };

@@ -1,6 +1,8 @@
 #include "station/app/SystemTypeWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -20,6 +22,7 @@
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/TextGridView.h"
 #include "station/app/KeyPreview.h"
+#include "station/decode/JournalDecoder.h"
 
 namespace station {
 namespace {
@@ -47,7 +50,14 @@ std::vector<std::uint8_t> sampleRecords() {
 }  // namespace
 
 SystemTypeWindow::SystemTypeWindow(SystemType type, StationServices services, QWidget* parent)
-    : QDialog(parent), m_variant(SystemVariant::of(type)), m_services(services), m_form(this, m_variant.formName) {
+    : QDialog(parent),
+      m_variant(SystemVariant::of(type)),
+      m_services(services),
+      m_form(this, m_variant.formName),
+      m_db(ArchiveDb::pathIn(services.paths.folder)),
+      m_archive(m_db, type, services.dialogs),
+      m_download(type, *this, services.dialogs, services.deviceBus, services.sleeper, services.shell, services.tables,
+                 services.paths.folder) {
   setWindowTitle(QStringLiteral("Программа 'Журнал событий'"));
   setModal(true);
   if (m_variant.type == SystemType::NX) {
@@ -299,6 +309,7 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
 
   const auto journal = group(QStringLiteral("JournalGrB"), QStringLiteral("Журнал:"));
   GetJournalButton = button(journal, QStringLiteral("GetJournalButton"), QStringLiteral("Считать"));
+  platform::connectGuarded(GetJournalButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { GetJournalButtonClick(); });
   // A scenario button left in the form resource, out of sight and without a handler.
   button(journal, QStringLiteral("SceneButton"), QStringLiteral("Упр.сцен"))->setVisible(false);
 
@@ -317,6 +328,8 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
   ArcSaveButton = button(arc, QStringLiteral("ArcSaveButton"), QStringLiteral("Сохранить"));
   ArcSaveButton->setEnabled(false);
   ArcLoadButton = button(arc, QStringLiteral("ArcLoadButton"), QStringLiteral("Открыть"));
+  platform::connectGuarded(ArcSaveButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ArcSaveButtonClick(); });
+  platform::connectGuarded(ArcLoadButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ArcLoadButtonClick(); });
   side->addStretch(1);
 }
 
@@ -341,6 +354,8 @@ void SystemTypeWindow::showEvent(QShowEvent* event) {
 }
 
 void SystemTypeWindow::FormShow() {
+  // The grid no longer holds the download the archive save was enabled for.
+  disableArcSaveButton();
   m_mainGrid.clearBody();
   setTitles(m_mainGrid);
   setTitles(m_reportGrid);
@@ -365,5 +380,88 @@ void SystemTypeWindow::COMChBClick(QCheckBox* clicked) {
     if (other && other != clicked) other->setChecked(false);
   }
 }
+
+void SystemTypeWindow::GetJournalButtonClick() { m_download.GetJournalButtonClick(); }
+
+void SystemTypeWindow::ArcSaveButtonClick() {
+  if (m_download.busy()) return;
+  m_archive.ArcSaveButtonClick(m_mainGrid);
+  ArcSaveButton->setEnabled(m_archive.saveEnabled());
+}
+
+void SystemTypeWindow::ArcLoadButtonClick() {
+  if (m_download.busy()) return;
+  if (m_archive.ArcLoadButtonClick(m_mainGrid)) ArcSaveButton->setEnabled(false);
+}
+
+bool SystemTypeWindow::FormClose() { return m_download.FormClose(); }
+
+void SystemTypeWindow::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  platform::runGuarded(m_services.dialogs, [&] { mayClose = FormClose(); });
+  if (mayClose) {
+    QDialog::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+void SystemTypeWindow::reject() {
+  // Escape and the close box come here; a running download keeps the window open.
+  bool mayClose = false;
+  platform::runGuarded(m_services.dialogs, [&] { mayClose = FormClose(); });
+  if (mayClose) QDialog::reject();
+}
+
+void SystemTypeWindow::clearJournalGrid() { m_mainGrid.clearBody(); }
+
+void SystemTypeWindow::setProgress(int percent) { pb1->setValue(std::clamp(percent, 0, 100)); }
+
+void SystemTypeWindow::setStatusText(const QString& text) { MainStatusB->showMessage(text); }
+
+void SystemTypeWindow::appendTrace(const QString& line) { Memo1->appendPlainText(line); }
+
+void SystemTypeWindow::downloadBufferCleared() {
+  m_downloadBuffer.clear();
+  downloadBufferChanged();
+}
+
+void SystemTypeWindow::downloadBufferAppended(std::span<const std::uint8_t> bytes) {
+  m_downloadBuffer.insert(m_downloadBuffer.end(), bytes.begin(), bytes.end());
+  if (!tmpListB->isHidden()) {
+    for (std::uint8_t b : bytes) tmpListB->addItem(QString::number(b));
+  }
+}
+
+void SystemTypeWindow::processPendingMessages() { QCoreApplication::processEvents(); }
+
+void SystemTypeWindow::decodeJournal(const std::vector<std::uint8_t>& journal, const DownloadTables& tables) {
+  m_downloadBuffer = journal;  // the decoder leaves it in shown order
+  QWindowSteps steps;
+  steps.traceLine = [this](const QString& line) { appendTrace(line); };
+  steps.runPendingMessages = [] { QCoreApplication::processEvents(); };
+  const auto rows = DecodeJournal(m_variant.type, m_downloadBuffer, tables, m_services.tables.messageTexts,
+                                  systemDateTimeSeparators(), steps);
+  WriteEventRows(m_mainGrid, rows);
+  downloadBufferChanged();
+}
+
+void SystemTypeWindow::enableArcSaveButton(std::uint16_t journalVector, int journalRecords) {
+  m_archive.enableSave(journalVector, journalRecords);
+  ArcSaveButton->setEnabled(true);
+}
+
+void SystemTypeWindow::disableArcSaveButton() {
+  m_archive.disableSave();
+  ArcSaveButton->setEnabled(false);
+}
+
+void SystemTypeWindow::refreshCurrentTable() { m_archive.refreshCurrentTable(m_mainGrid); }
+
+bool SystemTypeWindow::comLinkChecked() const { return COMChB && COMChB->isChecked(); }
+
+bool SystemTypeWindow::k629LinkChecked() const { return USB629ChB && USB629ChB->isChecked(); }
+
+void SystemTypeWindow::closeWindow() { reject(); }
 
 }  // namespace station

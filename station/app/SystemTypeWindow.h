@@ -8,6 +8,10 @@
 #include "station/app/FormResource.h"
 #include "station/app/StationServices.h"
 #include "station/app/SystemVariant.h"
+#include "station/archive/ArchiveActions.h"
+#include "station/archive/ArchiveDb.h"
+#include "station/link/DownloadWindow.h"
+#include "station/link/JournalDownload.h"
 #include "station/link/LinkTypes.h"
 
 class QCheckBox;
@@ -30,7 +34,7 @@ namespace station {
 
 // The window of one system type (Зорган-Q, Зорган-НХ or Зорган-НХ-М). The three share this
 // class; what differs is the variant.
-class SystemTypeWindow : public QDialog {
+class SystemTypeWindow : public QDialog, private DownloadWindow {
   Q_OBJECT
  public:
   SystemTypeWindow(SystemType type, StationServices services, QWidget* parent = nullptr);
@@ -60,22 +64,26 @@ class SystemTypeWindow : public QDialog {
   QPushButton* ArcLoadButton = nullptr;
   QPushButton* CreateReportButton = nullptr;
 
-  // The download buffer behind tmpListB: one byte per item. The list box shows it while visible.
-  std::vector<std::uint8_t>& downloadBuffer() { return m_downloadBuffer; }
-  void downloadBufferChanged();
-
-  // The link and download state: the parsed device tables, the device search's outcome.
-  DownloadTables& tables() { return m_tables; }
-  bool LinkOpen = false;
-  int DeviceCount = 0;
+  // The download buffer behind tmpListB: one byte per item, after a download the journal in
+  // shown order. The list box shows it while visible.
+  const std::vector<std::uint8_t>& downloadBuffer() const { return m_downloadBuffer; }
+  // The link and download state (pipes, parsed device tables) lives in the download.
+  const JournalDownload& download() const { return m_download; }
 
   void FormShow();
+  void GetJournalButtonClick();
+  void ArcSaveButtonClick();
+  void ArcLoadButtonClick();
+  // The window is about to close: false keeps it open (a download is running).
+  bool FormClose();
+  void reject() override;
   void FormKeyDown(int key);
   void HelpButtonClick();
   void COMChBClick(QCheckBox* clicked);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildJournalPage();
@@ -84,6 +92,23 @@ class SystemTypeWindow : public QDialog {
   void buildSideColumn(class QVBoxLayout* side);
   void setTitles(platform::TextGrid& grid);
   platform::TextGridView* makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent);
+  void downloadBufferChanged();
+
+  // DownloadWindow
+  void clearJournalGrid() override;
+  void setProgress(int percent) override;
+  void setStatusText(const QString& text) override;
+  void appendTrace(const QString& line) override;
+  void downloadBufferCleared() override;
+  void downloadBufferAppended(std::span<const std::uint8_t> bytes) override;
+  void processPendingMessages() override;
+  void decodeJournal(const std::vector<std::uint8_t>& journal, const DownloadTables& tables) override;
+  void enableArcSaveButton(std::uint16_t journalVector, int journalRecords) override;
+  void disableArcSaveButton() override;
+  void refreshCurrentTable() override;
+  bool comLinkChecked() const override;
+  bool k629LinkChecked() const override;
+  void closeWindow() override;
 
   const SystemVariant& m_variant;
   StationServices m_services;
@@ -92,7 +117,10 @@ class SystemTypeWindow : public QDialog {
   platform::TextGrid m_mainGrid{7, 15};
   platform::TextGrid m_reportGrid{7, 15};
   std::vector<std::uint8_t> m_downloadBuffer;
-  DownloadTables m_tables;
+  ArchiveDb m_db;
+  ArchiveActions m_archive;
+  JournalDownload m_download;
+  bool m_closingByProgram = false;
 };
 
 }  // namespace station

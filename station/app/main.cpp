@@ -3,6 +3,7 @@
 
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtShell.h"
+#include "platform/usb/LibusbDeviceBus.h"
 #include "station/app/StationApplication.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
   try {
     platform::QtShell shell;
     station::LanguageTables tables;
-    station::StationApplication station({dialogs, shell, platform::ProgramPaths::current(), tables});
+    platform::LibusbDeviceBus deviceBus;
+    platform::ThreadSleeper sleeper;
+    station::StationApplication station({dialogs, shell, deviceBus, sleeper, platform::ProgramPaths::current(), tables});
     station.bootForm().show();
     return app.exec();
   } catch (const std::exception& e) {

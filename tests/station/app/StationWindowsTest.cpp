@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -16,9 +17,12 @@
 #include "platform/TextFile.h"
 #include "station/app/StationApplication.h"
 #include "station/texts/Language.h"
+#include "station/decode/JournalDecoder.h"
+#include "station/archive/ArchiveDb.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/usbdevice/UsbDeviceEmulator.h"
 
 using namespace station;
 using platform::DialogAnswer;
@@ -36,7 +40,7 @@ class StationFixture : public ::testing::Test {
     dir.write("JournalStation.INI", language.isEmpty() ? QString() : "[Lang]\r\nDefault=" + language + "\r\n");
     dir.write("rusmess.lng", "1218 \"Внимание\"\n1324 \"Выйти?\"\n1242 \"Дата\"\n1247 \"Источник\"\n");
     app = std::make_unique<StationApplication>(
-        StationServices{dialogs, shell, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
+        StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
   }
   void TearDown() override {
     app.reset();
@@ -68,6 +72,8 @@ class StationFixture : public ::testing::Test {
   TempFolder dir;
   ScriptedDialogs dialogs;
   RecordingShell shell;
+  testing_support::EmulatedDeviceBus bus;
+  testing_support::RecordingSleeper sleeper;
   LanguageTables tables;
   std::unique_ptr<StationApplication> app;
 
@@ -311,4 +317,71 @@ TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
     }
     EXPECT_EQ(defines, current.header) << name;
   }
+}
+
+namespace {
+
+// A Зорган-Q journal storage device with a three-record journal whose oldest record is 1.
+void loadQDevice(testing_support::UsbDeviceEmulator& device, std::vector<std::uint8_t>& journal) {
+  journal.clear();
+  for (std::uint8_t r = 0; r < 3; ++r) {
+    const std::uint8_t record[16] = {67, 0x31, 1, 2, 0, 0, 0, 1, 0, 0, 0x05, 0x30, 0x12, static_cast<std::uint8_t>(0x10 + r), 0x06, 24};
+    journal.insert(journal.end(), std::begin(record), std::end(record));
+  }
+  const std::vector<std::uint8_t> names = {'S', 'k', 'l', 'a', 'd', 0};
+  const std::vector<std::uint8_t> pointers = {0, 0, 1, 0};
+  const std::vector<std::uint8_t> additional = {1, 0};
+  const std::vector<std::uint8_t> devices = {1, 2};
+  auto table = [](std::uint16_t number, const std::vector<std::uint8_t>& data) {
+    return testing_support::EmulatedTable{number, 0, static_cast<std::uint16_t>(data.size()), data};
+  };
+  device.setTables({table(1, journal), table(2, names), table(3, pointers), table(4, additional), table(5, devices)});
+}
+
+}  // namespace
+
+TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
+  SystemTypeWindow& q = app->MainFormQ();
+  std::vector<std::uint8_t> journal;
+  loadQDevice(bus.addDevice(), journal);
+  q.GetJournalButtonClick();
+
+  // The window shows what the decoder makes of the journal, oldest record first.
+  std::vector<std::uint8_t> expectedOrder = journal;
+  DownloadTables tables = q.download().tables();
+  const auto rows = DecodeJournalQ(expectedOrder, tables, this->tables.messageTexts, systemDateTimeSeparators());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(q.downloadBuffer(), expectedOrder);
+  EXPECT_EQ(std::vector<std::uint8_t>(q.downloadBuffer().begin(), q.downloadBuffer().begin() + 16),
+            std::vector<std::uint8_t>(journal.begin() + 16, journal.begin() + 32));
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(q.journalGrid().cell(c, r + 1), rows[r][c]) << r << "," << c;
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(q.pb1->value(), 0);  // back to rest after the finished status
+  EXPECT_FALSE(q.journalGrid().cell(1, 1).isEmpty());
+  EXPECT_TRUE(q.Memo1->toPlainText().contains("TxRxBuffer[0] - 55"));
+  EXPECT_TRUE(q.ArcSaveButton->isEnabled());
+  const ArchiveDb db(ArchiveDb::pathIn(dir.path()));
+  EXPECT_EQ(db.currentTable().size(), 3u);
+
+  q.ArcSaveButtonClick();
+  EXPECT_FALSE(q.ArcSaveButton->isEnabled());
+  EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
+  q.ArcLoadButtonClick();
+  EXPECT_EQ(q.journalGrid().cell(1, 3), rows[2][1]);
+  EXPECT_EQ(q.journalGrid().cell(3, 3), rows[2][3]);
+  q.ArcSaveButtonClick();  // nothing to save after a load
+  EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
+  EXPECT_TRUE(q.FormClose());
+}
+
+TEST_F(StationFixture, HandOverStartsTheReaderWithoutTouchingTheDevice) {
+  SystemTypeWindow& nxm = app->MainForm();
+  nxm.COMChB->setChecked(true);
+  nxm.show();
+  nxm.GetJournalButtonClick();
+  EXPECT_EQ(shell.programs, QStringList({dir.file("add1.exe")}));
+  EXPECT_EQ(bus.calls, 0);
+  EXPECT_FALSE(nxm.isVisible());
 }
