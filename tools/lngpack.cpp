@@ -13,12 +13,18 @@ int main(int argc, char** argv) {
   }
   QStringList lines;
   for (int i = 2; i < argc; ++i) {
-    const auto part = platform::readTextLines(QString::fromLocal8Bit(argv[i]));
-    if (!part) {
+    // The sources are UTF-8, with or without a byte order mark.
+    QFile source(QString::fromLocal8Bit(argv[i]));
+    if (!source.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "lngpack: cannot read %s\n", argv[i]);
       return 1;
     }
-    lines += *part;
+    QByteArray bytes = source.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n')) text.chop(1);
+    lines += text.split(u'\n');
   }
   const auto result = platform::writeTextLines(QString::fromLocal8Bit(argv[1]), lines);
   if (!result.ok) {

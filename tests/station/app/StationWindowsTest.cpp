@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
 #include "station/app/StationApplication.h"
 #include "station/texts/Language.h"
@@ -317,6 +318,12 @@ TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
     }
     EXPECT_EQ(defines, current.header) << name;
   }
+  // The libraries ship in code page 1251 and read back as the texts they were written with.
+  QString text;
+  platform::StringLibrary::load(QStringLiteral(JOURNAL_BIN_DIR "/ruslng.lng")).lookup(1, 100, text);
+  EXPECT_EQ(text, "Выбор типа системы для загрузки");
+  platform::StringLibrary::load(QStringLiteral(JOURNAL_BIN_DIR "/rusmess.lng")).lookup(1242, 150, text);
+  EXPECT_EQ(text, "   Дата");
 }
 
 namespace {
