@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "desk/link/ReceptionTexts.h"
+
 namespace platform {
 class Dialogs;
 class Shell;
@@ -20,7 +22,7 @@ struct DeskContext {
 
 // The help file, opened by its bare name from the current folder.
 inline const QString kHelpFileName = QStringLiteral("ZEVRIN-V3_1-HELP.hlp");
-// Caption of the program's plain message boxes.
-inline const QString kApplicationTitle = QStringLiteral("JournalDesk");
+// Caption of the program's plain message boxes: the same as the reception's.
+inline const QString& kApplicationTitle = texts::kMessageCaption;
 
 }  // namespace desk
