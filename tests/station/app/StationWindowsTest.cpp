@@ -323,7 +323,7 @@ TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
   platform::StringLibrary::load(QStringLiteral(JOURNAL_BIN_DIR "/ruslng.lng")).lookup(1, 100, text);
   EXPECT_EQ(text, "Выбор типа системы для загрузки");
   platform::StringLibrary::load(QStringLiteral(JOURNAL_BIN_DIR "/rusmess.lng")).lookup(1242, 150, text);
-  EXPECT_EQ(text, "   Дата");
+  EXPECT_EQ(text, "Дата");
 }
 
 namespace {
