@@ -1,5 +1,6 @@
 #include "platform/ui/QtShell.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -48,7 +49,10 @@ void showDocumentViewer(const QString& path) {
   const QString text = bytes.startsWith("\xEF\xBB\xBF") || QString::fromUtf8(bytes).toUtf8() == bytes
                            ? QString::fromUtf8(bytes)
                            : decodeCp1251(bytes);
-  auto* dialog = new QDialog;
+  // Owned by the window the user is in: a modal window would otherwise block the viewer's input,
+  // and the viewer goes when the program's windows go.
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+  auto* dialog = new QDialog(owner);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("DocumentViewer"));
   dialog->setWindowTitle(QFileInfo(path).fileName());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTextBrowser>
+#include <QTimer>
 #include <stdexcept>
 
 #include "platform/ui/HandlerGuard.h"
@@ -41,6 +42,24 @@ TEST(QtShell, ADocumentWithoutADesktopHandlerOpensInTheBuiltInViewer) {
   EXPECT_TRUE(viewer->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("Справка")));
   viewer->close();
   EXPECT_FALSE(shell.openDocument(dir.file("missing.hlp")));
+}
+
+TEST(QtShell, TheViewerOpenedFromAModalWindowBelongsToIt) {
+  testing_support::TempFolder dir;
+  const QString help = dir.write("HELP.hlp", "<html><body>Справка</body></html>");
+  QtShell shell([](const QString&) { return QString(); });
+  QDialog modal;
+  QWidget* owner = nullptr;
+  QTimer::singleShot(0, &modal, [&] {
+    shell.openDocument(help);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "DocumentViewer" && w->isVisible()) owner = w->parentWidget();
+    }
+    modal.reject();
+  });
+  modal.exec();
+  // A viewer outside the modal window's family could not take the user's input.
+  EXPECT_EQ(owner, &modal);
 }
 
 TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {
