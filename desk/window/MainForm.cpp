@@ -436,7 +436,8 @@ void TMainForm::PageControl1Change() {
   LoadButton->setEnabled(journal);
   SaveSyncBut->setEnabled(journal);
   SaveAsButton->setEnabled(report);
-  if (!journal) ReadButton->setEnabled(true);
+  // After a cancel the pages can be switched while the worker still ends: no second reception.
+  if (!journal && !m_reception->receiving()) ReadButton->setEnabled(true);
   Open->setEnabled(journal);
   Save->setEnabled(journal);
   SaveSync->setEnabled(journal);

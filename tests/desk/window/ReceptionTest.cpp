@@ -61,5 +61,23 @@ TEST_F(ReceptionTest, ReadButtonBringsTheDecodedJournalIntoTheGrid) {
   panel.join();
 }
 
+
+TEST_F(ReceptionTest, SwitchingPagesAfterACancelLeavesReadDisabledUntilTheWorkerHasEnded) {
+  TMainForm w(context(), devices());  // no panel on the wire: the worker keeps hunting
+  auto* read = find<QPushButton>(w, "ReadButton");
+  auto* pages = find<QTabWidget>(w, "PageControl1");
+
+  read->click();
+  find<QPushButton>(w, "CancelButton")->click();
+  ASSERT_TRUE(pages->isEnabled());
+  pages->setCurrentIndex(1);
+  EXPECT_FALSE(read->isEnabled());
+  EXPECT_FALSE(find<QPushButton>(w, "SaveButton")->isEnabled());
+
+  ASSERT_TRUE(waitForEnd(w));
+  EXPECT_TRUE(read->isEnabled());
+  EXPECT_EQ(w.statusText(), texts::kCancelledStatus);
+}
+
 }  // namespace
 }  // namespace desk
