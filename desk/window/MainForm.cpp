@@ -116,6 +116,9 @@ void TMainForm::attachWindows(TAboutForm* about, TArchiveSetForm* settings) {
 
 void TMainForm::buildForm() {
   setWindowTitle(kCaption);
+  // A fixed frame: it can be minimised and closed, never maximised.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   // The grid columns and the fixed client area are measured for a small dialog font.
   QFont small = font();
   small.setPointSize(8);

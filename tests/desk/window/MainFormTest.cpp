@@ -70,7 +70,10 @@ TEST_F(MainFormTest, StartsWithHeadersNumbersAndLinkChoice) {
   EXPECT_EQ(grid.rows(), 15);
   EXPECT_EQ(grid.cell(0, 1), "   1");
   EXPECT_EQ(grid.cell(0, 14), "   14");
-  EXPECT_TRUE(w.windowTitle().endsWith("1_8 и выше, 3_2 и выше) "));
+  EXPECT_EQ(w.windowTitle(),
+            "Программа \"Журнал событий\" для Зорган-540-НХМ (для версий ПО прибора 1_8 и выше, 3_2 и выше) ");
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(w.versionText(), "версия 2.0");
   EXPECT_FALSE(w.JournalRead);
   EXPECT_FALSE(w.JournalSaved);
