@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
@@ -77,6 +78,22 @@ TEST_F(ReceptionTest, SwitchingPagesAfterACancelLeavesReadDisabledUntilTheWorker
   ASSERT_TRUE(waitForEnd(w));
   EXPECT_TRUE(read->isEnabled());
   EXPECT_EQ(w.statusText(), texts::kCancelledStatus);
+}
+
+
+TEST_F(ReceptionTest, ClosingDuringAReceptionStopsTheWorkerWithoutAsking) {
+  TMainForm w(context(), devices());
+  w.show();
+  find<QPushButton>(w, "ReadButton")->click();
+  auto* controller = w.findChild<ReceptionController*>();
+  ASSERT_TRUE(controller->receiving());
+
+  EXPECT_TRUE(w.close());
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(controller->receiving());
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(w.statusText(), texts::kReceiving);
 }
 
 }  // namespace
