@@ -59,6 +59,7 @@ DirectoryOutcome DeviceCommands::ReadTableDirectory(DownloadTables& tables) {
 
 int DeviceCommands::ReadTableBlock(std::uint16_t table, std::uint16_t address, std::vector<std::uint8_t>& buffer) {
   if (!send(frames::blockRequest(table, address), std::nullopt, m_variant.blockWriteFailure.in(m_texts))) return -1;
+  m_trace(text(kReceiveTrace));
   std::size_t n = 0;
   const std::vector<std::uint8_t> frame = m_link.ReadPipe(frames::kBlockReplyLength, n);
   const std::span<const std::uint8_t> reply = std::span(frame).first(n);

@@ -155,6 +155,27 @@ INSTANTIATE_TEST_SUITE_P(Link, BlockReplyLength,
                                            ReplyLengthCase{4, 0, {}}, ReplyLengthCase{20, 16, {}},
                                            ReplyLengthCase{259, 255, {}}));
 
+TEST_F(LinkFixture, ABlockExchangeIsTracedLineByLine) {
+  auto& device = bus.addDevice();
+  device.setTables({{3, 0x0102, 0x0104, {0x11, 0xA0}}});
+  ASSERT_TRUE(link.OpenUsbDevice());
+  std::vector<std::uint8_t> buffer;
+  ASSERT_EQ(commands.ReadTableBlock(3, 0x0102, buffer), 2);
+  std::vector<std::uint8_t> reply{0xAA, 0x01, 0x11, 0xA0};
+  const std::uint16_t crc = testing_support::UsbDeviceEmulator::crc(reply);
+  reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+  QStringList expected{"M195"};
+  const std::uint8_t request[] = {0x55, 0xFF, 0xFF, 0x82, 0x04, 0x03, 0x00, 0x02, 0x01, 0xA6, 0xAE};
+  for (std::size_t i = 0; i < std::size(request); ++i) expected.append(station::byteTraceLine(i, request[i]));
+  expected << "M196" << "M248 6" << "M261 259" << "M262 6";
+  for (std::size_t i = 0; i < reply.size(); ++i) expected.append(station::byteTraceLine(i, reply[i]));
+  expected << "M195" << "TxRxBuffer[0] - 55" << "TxRxBuffer[1] - ff" << "TxRxBuffer[2] - ff" << "TxRxBuffer[3] - 0";
+  EXPECT_EQ(memo, expected);
+  EXPECT_EQ(buffer, (std::vector<std::uint8_t>{0x11, 0xA0}));
+  EXPECT_TRUE(device.idle());
+}
+
 TEST_F(LinkFixture, AWrongLeadTracesOnlyThatByte) {
   auto& device = bus.addDevice();
   device.setTables({{3, 0, 100, link_test::journalBytes(100)}});
