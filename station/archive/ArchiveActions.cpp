@@ -28,8 +28,8 @@ void ArchiveActions::enableSave(std::uint16_t journalVector, int journalRecords)
 
 void ArchiveActions::ArcSaveButtonClick(const platform::TextGrid& grid) {
   if (!m_saveEnabled) return;
-  m_saveEnabled = false;
-  guarded([&] { m_db.saveToArchive(m_type, grid, m_journalVector, m_journalRecords); });
+  // A save that failed stored nothing (one transaction): it may be tried again.
+  if (guarded([&] { m_db.saveToArchive(m_type, grid, m_journalVector, m_journalRecords); })) m_saveEnabled = false;
 }
 
 bool ArchiveActions::ArcLoadButtonClick(platform::TextGrid& grid) {

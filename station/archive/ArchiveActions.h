@@ -27,7 +27,8 @@ class ArchiveActions {
   bool saveEnabled() const { return m_saveEnabled; }
 
   // Appends the new events of the grid to the archive of the window's type; afterwards the save
-  // is disabled (ArcSaveButton follows saveEnabled()). Does nothing when the save is not enabled.
+  // is disabled (ArcSaveButton follows saveEnabled()). A save that fails shows the error box,
+  // stores nothing and stays enabled. Does nothing when the save is not enabled.
   void ArcSaveButtonClick(const platform::TextGrid& grid);
   // Replaces the grid and currentTable with the whole archive of the window's type. An empty
   // archive is reported and leaves both as they were. True when the grid was replaced; the save

@@ -66,6 +66,23 @@ TEST_F(ArchiveActionsTest, AnEmptyArchiveIsReportedAndLeavesGridAndWorkingTable)
   EXPECT_TRUE(actions.saveEnabled());
 }
 
+TEST_F(ArchiveActionsTest, ASaveThatFailsStoresNothingAndCanBeTriedAgain) {
+  auto grid = journalGrid(3);
+  actions.enableSave(7, 256);
+  QDir().mkpath(folder.file("Reports"));
+  folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
+  actions.ArcSaveButtonClick(*grid);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_TRUE(actions.saveEnabled());
+
+  ASSERT_TRUE(QFile::remove(db.path()));
+  actions.ArcSaveButtonClick(*grid);
+  EXPECT_FALSE(actions.saveEnabled());
+  EXPECT_EQ(eventNames(db.archive(SystemType::Q)), names(1, 3));
+  EXPECT_EQ(db.storedVector(SystemType::Q), 7);
+}
+
 TEST_F(ArchiveActionsTest, ADatabaseFailureShowsTheErrorBoxNamingTheFile) {
   QDir().mkpath(folder.file("Reports"));
   folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
