@@ -1,5 +1,6 @@
 #include "platform/usb/LibusbDeviceBus.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -37,6 +38,16 @@ QString describeUsbFailure(const QString& what, const QString& path, int libusbE
   QString text = QStringLiteral("%1 (%2): %3.").arg(what, path, QString::fromUtf8(libusb_strerror(libusbError)));
   if (libusbError == LIBUSB_ERROR_ACCESS) text += kUdevHint;
   return text;
+}
+
+IoResult bulkTransferResult(PipeDirection direction, const QString& path, int libusbResult, int transferred) {
+  const bool write = direction == PipeDirection::Write;
+  if (libusbResult != LIBUSB_SUCCESS && (write || transferred <= 0)) {
+    return IoResult::failed(statusOfUsbError(libusbResult),
+                            describeUsbFailure(write ? QStringLiteral("USB write") : QStringLiteral("USB read"), path,
+                                               libusbResult));
+  }
+  return IoResult::done(static_cast<std::size_t>(std::max(transferred, 0)));
 }
 
 // One opened device: its node, its libusb context and handle, interface 0 claimed.
@@ -123,8 +134,7 @@ class LibusbPipe final : public Pipe {
     const int r = libusb_bulk_transfer(m_session->handle, m_session->outEndpoint,
                                        const_cast<unsigned char*>(frame.data()), static_cast<int>(frame.size()),
                                        &transferred, m_timeouts.writeMs);
-    if (r != LIBUSB_SUCCESS && transferred == 0) return m_session->fail(QStringLiteral("USB write"), r);
-    return IoResult::done(static_cast<std::size_t>(transferred));
+    return bulkTransferResult(m_direction, m_session->path, r, transferred);
   }
 
   IoResult read(std::span<std::uint8_t> buffer) override {
@@ -132,9 +142,7 @@ class LibusbPipe final : public Pipe {
     int transferred = 0;
     const int r = libusb_bulk_transfer(m_session->handle, m_session->inEndpoint, buffer.data(),
                                        static_cast<int>(buffer.size()), &transferred, m_timeouts.readMs);
-    // Bytes that arrived before a time-out are the reply as far as it came.
-    if (r != LIBUSB_SUCCESS && transferred == 0) return m_session->fail(QStringLiteral("USB read"), r);
-    return IoResult::done(static_cast<std::size_t>(transferred));
+    return bulkTransferResult(m_direction, m_session->path, r, transferred);
   }
 
   // Bulk transfers above are synchronous: nothing stays buffered on our side.

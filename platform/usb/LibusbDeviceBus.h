@@ -40,4 +40,9 @@ QString describeOpenFailure(const QString& path, int errnoValue);
 QString describeUsbFailure(const QString& what, const QString& path, int libusbError);
 IoStatus statusOfUsbError(int libusbError);
 
+// The outcome of one bulk transfer. A write is whole or failed: any error, a time-out too, fails
+// it with its cause even when part of the frame went out. A read that brought bytes before its
+// error (a time-out after a short reply) returns those bytes: the reply as far as it came.
+IoResult bulkTransferResult(PipeDirection direction, const QString& path, int libusbResult, int transferred);
+
 }  // namespace platform

@@ -54,4 +54,20 @@ TEST(LibusbDeviceBus, APermissionErrorSaysTheUdevRuleIsMissing) {
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_PIPE), IoStatus::Io);
 }
 
+TEST(LibusbDeviceBus, AWriteIsWholeOrFailsWithItsCauseAndAReadKeepsWhatCameBeforeATimeOut) {
+  const auto partWritten = platform::bulkTransferResult(PipeDirection::Write, "/x", LIBUSB_ERROR_TIMEOUT, 5);
+  EXPECT_EQ(partWritten.status, IoStatus::Timeout);
+  EXPECT_TRUE(partWritten.error.contains(QString::fromUtf8(libusb_strerror(LIBUSB_ERROR_TIMEOUT))))
+      << partWritten.error.toStdString();
+  EXPECT_TRUE(partWritten.error.startsWith("USB write"));
+  EXPECT_EQ(platform::bulkTransferResult(PipeDirection::Write, "/x", LIBUSB_SUCCESS, 11).count, 11u);
+
+  const auto partRead = platform::bulkTransferResult(PipeDirection::Read, "/x", LIBUSB_ERROR_TIMEOUT, 7);
+  EXPECT_TRUE(partRead.ok());
+  EXPECT_EQ(partRead.count, 7u);
+  const auto nothingRead = platform::bulkTransferResult(PipeDirection::Read, "/x", LIBUSB_ERROR_TIMEOUT, 0);
+  EXPECT_EQ(nothingRead.status, IoStatus::Timeout);
+  EXPECT_TRUE(nothingRead.error.startsWith("USB read"));
+}
+
 }  // namespace
