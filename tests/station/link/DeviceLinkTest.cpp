@@ -187,4 +187,17 @@ TEST_F(LinkFixture, AWrongLeadTracesOnlyThatByte) {
   EXPECT_EQ(dialogs.texts(), QStringList{"M251"});
 }
 
+TEST(UsbDeviceEmulator, ARequestWithWrongParameterBytesIsAViolationAndGetsNoReply) {
+  testing_support::UsbDeviceEmulator device;
+  std::vector<std::uint8_t> frame{0x55, 0xFF, 0xFF, 0x81, 0x01, 0x02};
+  const std::uint16_t crc = testing_support::UsbDeviceEmulator::crc(frame);
+  frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+  device.write(frame);
+  EXPECT_EQ(device.violations.size(), 1);
+  EXPECT_TRUE(device.commands.empty());
+  std::uint8_t reply[34]{};
+  EXPECT_EQ(device.read(reply).status, platform::IoStatus::Timeout);
+}
+
 }  // namespace

@@ -56,6 +56,15 @@ IoResult UsbDeviceEmulator::write(std::span<const std::uint8_t> data) {
     violations.append(QStringLiteral("unknown request %1 of %2 bytes").arg(data[3], 0, 16).arg(n));
     return IoResult::done(n);
   }
+  // The fixed parameter bytes: 00 for open session, 01 01 for the directory, 04 before a block's
+  // table number and address.
+  const bool parametersGood = command == DeviceCommand::OpenSession     ? data[4] == 0x00
+                              : command == DeviceCommand::ReadDirectory ? data[4] == 0x01 && data[5] == 0x01
+                                                                        : data[4] == 0x04;
+  if (!parametersGood) {
+    violations.append(QStringLiteral("request %1 with wrong parameter bytes").arg(data[3], 0, 16));
+    return IoResult::done(n);
+  }
   commands.push_back(command);
   const auto found = m_faults.find({command, count(command)});
   m_current = found == m_faults.end() ? nullptr : &found->second;
