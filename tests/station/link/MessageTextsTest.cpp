@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -33,6 +34,24 @@ TEST_P(DownloadMessages, EveryEntryIsPresentWithExactlyThePlaceholdersItsReaderF
     EXPECT_EQ(text.count(placeholder), use.numbers) << use.entry << " " << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("%d")), use.numbers) << use.entry;
   }
+}
+
+// Entry 100 (caption of the device boxes, first line of the hand-over box) is shared with the
+// decoder's texts: it must be in the shipped library, whichever piece holds it.
+TEST_P(DownloadMessages, TheSharedCaptionIsInTheShippedLibrary) {
+  const QDir folder(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1").arg(GetParam()));
+  QStringList lines;
+  for (const QString& name : folder.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name)) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    lines += QString::fromUtf8(bytes).split(u'\n');
+  }
+  const auto library = platform::StringLibrary::fromLines(lines);
+  QString text;
+  ASSERT_GT(library.lookup(1100, 4096, text), 0);
+  EXPECT_FALSE(text.contains(u'%')) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DownloadMessages, ::testing::Values("rus", "eng"));
