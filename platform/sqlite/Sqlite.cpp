@@ -63,7 +63,11 @@ Connection::Connection(const QString& path, bool create) : m_path(path) {
   if (sqlite3_create_collation(m_db, kFoldCaseCollation, SQLITE_UTF8, nullptr, foldCaseCompare) != SQLITE_OK ||
       sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                               nullptr) != SQLITE_OK) {
-    fail(QStringLiteral("text comparison"));
+    // The destructor does not run for a constructor that throws: close the handle here.
+    const Error error(QStringLiteral("%1: text comparison: %2").arg(path, lastError()));
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    throw error;
   }
 }
 
