@@ -59,6 +59,9 @@ TEST(DateTimeSeparators, FromTheLocaleFormats) {
   check("yyyy-MM-dd", "H.mm", "-", ".");
   check("d. M. yyyy", "HH:mm", ".", ":");
   check("dd MM yyyy", "HH mm", " ", " ");
+  check("yy. M. d.", "AP h:mm", ".", ":");                  // the day period is no field
+  check("d\u200F/M\u200F/yyyy", "h\u200E:mm AP", "/", ":");  // direction marks are not separators
+  check("d\u200FM", "H\u200Emm", ".", ":");                  // nothing visible between the fields
   check("yyyy", "HH", ".", ":");                        // one field: nothing between fields
   check("d 'de' MMMM", "HH 'h' mm", ".", ":");          // quoted text between the fields
   check("", "", ".", ":");
