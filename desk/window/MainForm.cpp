@@ -51,11 +51,11 @@ QStringList numberedItems(int first, int last) {
 }
 
 // The journal's event boxes: component name and caption, in the order the filter reads them.
-struct EventBox {
+struct EventBoxCaption {
   const char* name;
   QString caption;
 };
-const std::array<EventBox, 15> kEventBoxes{{
+const std::array<EventBoxCaption, 15> kEventBoxes{{
     {"OnLine", QStringLiteral("взятие")},
     {"OffLine", QStringLiteral("снятие")},
     {"Alarm", QStringLiteral("тревога")},
@@ -274,7 +274,7 @@ QWidget* TMainForm::buildFilterPage() {
   auto* events = m_components.add(new QGroupBox(QStringLiteral("по типу:"), TabSheet2), "GroupBox9", K::GroupBox);
   auto* eventLayout = new QVBoxLayout(events);
   eventLayout->setSpacing(1);
-  for (const EventBox& box : kEventBoxes) {
+  for (const EventBoxCaption& box : kEventBoxes) {
     m_eventBoxes.push_back(m_components.add(new QCheckBox(box.caption, events), box.name, K::CheckBox));
     eventLayout->addWidget(m_eventBoxes.back());
   }
@@ -397,6 +397,8 @@ void TMainForm::connectHandlers() {
   connectGuarded(About, &QAction::triggered, this, d, [this](bool) {
     if (m_about) m_about->exec();
   });
+  connectFileHandlers();
+  connectFilterHandlers();
   // Whatever way a reception ends, the pages can be switched again.
   connectGuarded(m_reception.get(), &ReceptionController::receptionEnded, this, d, [this] { setPageControlEnabled(true); });
 }
@@ -508,16 +510,12 @@ void TMainForm::decodeJournalImage(ReceivedJournal journal) {
 void TMainForm::ReadButtonClick() { m_reception->ReadButtonClick(); }
 void TMainForm::CancelButtonClick() { m_reception->CancelButtonClick(); }
 
-void TMainForm::SaveButtonClick() {
-  // Writing event files is not part of this window yet: nothing is saved.
-}
-
 bool TMainForm::FormClose() {
   if (!m_journal->cell(1, 1).isEmpty() && JournalRead && !JournalSaved) {
     const platform::DialogAnswer answer =
         m_context.dialogs.messageBox(kUnsavedQuestion, QStringLiteral("Attention"), platform::style::kYesNo);
-    // The window closes whether or not the save went through.
-    if (answer == platform::DialogAnswer::Yes) SaveButtonClick();
+    // A cancelled save closes all the same; a failed one keeps the window, and its events, open.
+    if (answer == platform::DialogAnswer::Yes) return SaveButtonClick() != SaveOutcome::Failed;
   }
   return true;
 }

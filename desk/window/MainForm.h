@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "desk/files/ColumnReport.h"
+#include "desk/filter/EventFilter.h"
 #include "desk/link/ReceptionController.h"
 #include "desk/link/ReceptionWindow.h"
 #include "desk/window/DeskContext.h"
@@ -62,6 +64,23 @@ class TMainForm : public QMainWindow, public ReceptionWindow {
   void RusLangClick();
   void EnglLangClick();
 
+  // Event files: the whole journal, the filter's selection, opening.
+  enum class SaveOutcome { Saved, NothingToSave, Cancelled, Failed };
+  SaveOutcome SaveAsButtonClick();
+  void LoadButtonClick();
+
+  // The filter page.
+  void RunSearchClick();
+  void ByZoneClick(bool ticked);
+  void ZoneAllClick(bool ticked);
+  void ByDateClick(bool ticked);
+  void ByEventClick(bool ticked);
+  void BySystemClick(bool ticked);
+  void RpuClick(bool ticked);
+  void RpdClick(bool ticked);
+  // The criteria as the page shows them.
+  EventFilter currentFilter() const;
+
   // ReceptionWindow
   bool comPortChosen() const override;
   int portNumberIndex() const override;
@@ -95,7 +114,7 @@ class TMainForm : public QMainWindow, public ReceptionWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   // Writes the whole journal to an event file; run by the close question as well.
-  virtual void SaveButtonClick();
+  virtual SaveOutcome SaveButtonClick();
 
  private:
   void buildForm();
@@ -111,6 +130,16 @@ class TMainForm : public QMainWindow, public ReceptionWindow {
   bool FormClose();
   void ReadButtonClick();
   void CancelButtonClick();
+  void connectFileHandlers();
+  void connectFilterHandlers();
+  // Writes the rows of `grid` to the event file the user names in `dialog`, and its column
+  // report beside it; `reportName` receives the report's name.
+  SaveOutcome saveEventFile(const platform::TextGrid& grid, ReportSource source, platform::FileDialogRequest& dialog,
+                            QString& reportName);
+  QString defaultFileName(const QString& prefix) const;
+  // Shows the corrected upper bounds of a search in their lists.
+  void showCorrections(const EventFilter& filter);
+  void setSwitchesEnabledRunSearch();
 
   DeskContext m_context;
   FormComponents m_components;

@@ -25,7 +25,10 @@ class CountingMainForm : public TMainForm {
   int saves = 0;
 
  protected:
-  void SaveButtonClick() override { ++saves; }
+  SaveOutcome SaveButtonClick() override {
+    ++saves;
+    return SaveOutcome::Cancelled;
+  }
 };
 
 class MainFormTest : public testing::DeskWindowFixture {

@@ -1,0 +1,179 @@
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "DeskWindowFixture.h"
+#include "desk/window/MainForm.h"
+
+namespace desk {
+namespace {
+
+using platform::DialogAnswer;
+
+const QStringList kRow{" 1", "05.12.09", "23:05:00", "Взят", "раздел №3 (кухня)", "по коду №7", ""};
+const QString kLine = QStringLiteral("05.12.09R23:05:00RВзятRраздел №3 (кухня)Rпо коду №7RR");
+
+class EventFilesTest : public testing::DeskWindowFixture {
+ protected:
+  TMainForm& window() {
+    m_window = std::make_unique<TMainForm>(context(), ReceptionDevices{});
+    return *m_window;
+  }
+  void fillJournal(int rows) {
+    m_window->journalGrid().setRows(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+      QStringList texts = kRow;
+      texts[2] = QStringLiteral("23:05:%1").arg(r - 1, 2, 10, QChar(u'0'));
+      m_window->journalGrid().setRowTexts(r, texts);
+    }
+  }
+  QString text(const QString& name) const { return platform::decodeCp1251(folder.read(name)); }
+
+  std::unique_ptr<TMainForm> m_window;
+};
+
+TEST_F(EventFilesTest, SaveAllWritesTheEventFileAndItsReport) {
+  TMainForm& w = window();
+  w.ReportIsDoc = false;
+  fillJournal(1);
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+
+  ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.fileDialogs[0].caption, "Сохранить всё содержимое журнала");
+  EXPECT_EQ(dialogs.fileDialogs[0].fileName, "report-NXM_5-December");
+  EXPECT_EQ(dialogs.fileDialogs[0].defaultSuffix, "mes");
+  EXPECT_EQ(text("X.mes"), "1\r\n" + kLine + "\r\n");
+  const QStringList report = text("X.txt").split("\r\n");
+  ASSERT_EQ(report.size(), 7);
+  EXPECT_EQ(report[0], "             Содержимое журнала из файла " + folder.file("X.txt"));
+  EXPECT_TRUE(report[5].startsWith("1.   05.12.09  23:05:00  Взят"));
+  EXPECT_EQ(w.statusText(), "Записано в " + folder.file("X.txt"));
+  EXPECT_TRUE(w.JournalSaved);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(EventFilesTest, NothingToSaveAsksForNoFile) {
+  TMainForm& w = window();
+  find<QAction>(w, "Save")->trigger();
+  EXPECT_EQ(dialogs.texts(), QStringList({"Нет событий для записи!"}));
+  EXPECT_TRUE(dialogs.fileDialogs.empty());
+  EXPECT_FALSE(w.JournalSaved);
+}
+
+TEST_F(EventFilesTest, FailedSaveIsShownAndNotCountedAsSaved) {
+  TMainForm& w = window();
+  fillJournal(1);
+  w.setStatusText("before");
+  dialogs.fileNames.push_back(folder.file("missing/X.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_FALSE(w.JournalSaved);
+  EXPECT_EQ(w.statusText(), "before");
+}
+
+TEST_F(EventFilesTest, AFailedSaveAtClosingKeepsTheWindowOpen) {
+  TMainForm& w = window();
+  fillJournal(1);
+  w.JournalRead = true;
+  dialogs.answers.push_back(DialogAnswer::Yes);
+  dialogs.fileNames.push_back(folder.file("missing/X.mes"));
+  w.show();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+
+  // Cancelling the save dialog closes all the same.
+  dialogs.answers.push_back(DialogAnswer::Yes);
+  EXPECT_TRUE(w.close());
+}
+
+TEST_F(EventFilesTest, SaveSelectionWritesTheReportGridWithItsOwnTitles) {
+  TMainForm& w = window();
+  w.reportGrid().setRows(2);
+  w.reportGrid().setRowTexts(1, kRow);
+  dialogs.fileNames.push_back(folder.file("sel.mes"));
+  w.SaveAsButtonClick();
+  EXPECT_EQ(dialogs.fileDialogs[0].caption, "Сохранить выбранное");
+  EXPECT_EQ(dialogs.fileDialogs[0].fileName, "filtered report-NXM_5-December");
+  EXPECT_EQ(text("sel.mes"), "1\r\n" + kLine + "\r\n");
+  EXPECT_TRUE(text("sel.doc").startsWith("             Выборка журнала из файла " + folder.file("sel.doc")));
+  EXPECT_EQ(w.statusText(), "Записано в " + folder.file("sel.doc"));
+  EXPECT_FALSE(w.JournalSaved);
+}
+
+TEST_F(EventFilesTest, EmptySelectionIsRefusedAfterTheDialogIsSetUp) {
+  TMainForm& w = window();
+  w.reportGrid().setRows(2);
+  w.reportGrid().setRowTexts(1, w.journalGrid().rowTexts(0));
+  EXPECT_EQ(w.SaveAsButtonClick(), TMainForm::SaveOutcome::NothingToSave);
+  EXPECT_EQ(dialogs.texts(), QStringList({"Нет событий для записи!"}));
+  EXPECT_TRUE(dialogs.fileDialogs.empty());
+  EXPECT_EQ(w.SaveDialog2.caption, "Сохранить выбранное");
+}
+
+TEST_F(EventFilesTest, OpeningBringsTheSavedRowsBackWithPlainNumbers) {
+  TMainForm& w = window();
+  fillJournal(3);
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  w.findChild<QPushButton*>("SaveButton")->click();
+  w.JournalSaved = false;
+  const QStringList saved = w.journalGrid().rowTexts(3);
+  w.journalGrid().setRows(20);
+  w.reportGrid().setRows(5);
+  w.reportGrid().setCell(3, 1, "old");
+
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  find<QAction>(w, "Open")->trigger();
+  EXPECT_EQ(dialogs.fileDialogs.back().caption, "Открыть файл с событиями");
+  ASSERT_EQ(w.journalGrid().rows(), 4);
+  EXPECT_EQ(w.journalGrid().cell(0, 1), "1");
+  EXPECT_EQ(w.journalGrid().rowTexts(3).mid(1), saved.mid(1));
+  EXPECT_EQ(w.journalGrid().cell(0, 3), "3");
+  EXPECT_EQ(w.reportGrid().rows(), 2);
+  EXPECT_EQ(w.reportGrid().cell(3, 1), "");
+  EXPECT_EQ(w.statusText(), "Чтение журнала из файла (X.mes) завершено.");
+  EXPECT_FALSE(w.JournalRead);
+  EXPECT_FALSE(w.JournalSaved);
+}
+
+struct ForeignCase {
+  const char* name;
+  QString content;
+};
+
+class ForeignFileTest : public EventFilesTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFileTest, LeavesBothGridsEmpty) {
+  TMainForm& w = window();
+  fillJournal(3);
+  dialogs.fileNames.push_back(folder.write("f.mes", GetParam().content));
+  w.LoadButtonClick();
+  EXPECT_EQ(dialogs.texts(), QStringList({"Выбранный файл не соответствует программе!"}));
+  EXPECT_EQ(w.statusText(), "Выбранный файл не соответствует программе.");
+  EXPECT_EQ(w.journalGrid().rows(), 2);
+  EXPECT_EQ(w.journalGrid().cell(1, 1), "");
+  EXPECT_EQ(w.reportGrid().rows(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
+                         ::testing::Values(ForeignCase{"NoEventLine", "1\r\n"},
+                                           ForeignCase{"NotRowLines", "1\r\n05.12.09 23:05:00 Взят\r\n"},
+                                           ForeignCase{"CountNotANumber", "one\r\n" + kLine + "\r\n"},
+                                           ForeignCase{"CountBeyondTheLines", "5\r\n" + kLine + "\r\n"},
+                                           ForeignCase{"ShortLine", "2\r\n" + kLine + "\r\n05.12.09R10:00:00R\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EventFilesTest, MissingFileOrCancelLeavesTheGrids) {
+  TMainForm& w = window();
+  fillJournal(3);
+  w.LoadButtonClick();
+  dialogs.fileNames.push_back(folder.file("none.mes"));
+  w.LoadButtonClick();
+  EXPECT_EQ(w.statusText(), "Файла не существует.");
+  EXPECT_EQ(w.journalGrid().rows(), 4);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+}  // namespace
+}  // namespace desk
