@@ -68,6 +68,8 @@ class TMainForm : public QMainWindow, public ReceptionWindow {
   enum class SaveOutcome { Saved, NothingToSave, Cancelled, Failed };
   SaveOutcome SaveAsButtonClick();
   void LoadButtonClick();
+  // Merges the journal with a chosen event file into the archive event file.
+  void SaveSyncButClick();
 
   // The filter page.
   void RunSearchClick();

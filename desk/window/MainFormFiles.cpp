@@ -40,6 +40,8 @@ void TMainForm::connectFileHandlers() {
   connectGuarded(SaveChosen, &QAction::triggered, this, d, [this](bool) { SaveAsButtonClick(); });
   connectGuarded(LoadButton, &QPushButton::clicked, this, d, [this](bool) { LoadButtonClick(); });
   connectGuarded(Open, &QAction::triggered, this, d, [this](bool) { LoadButtonClick(); });
+  connectGuarded(SaveSyncBut, &QPushButton::clicked, this, d, [this](bool) { SaveSyncButClick(); });
+  connectGuarded(SaveSync, &QAction::triggered, this, d, [this](bool) { SaveSyncButClick(); });
 }
 
 QString TMainForm::defaultFileName(const QString& prefix) const {

@@ -1,0 +1,162 @@
+#include <QPushButton>
+
+#include "DeskWindowFixture.h"
+#include "desk/files/EventFile.h"
+#include "desk/window/MainForm.h"
+
+namespace desk {
+namespace {
+
+using platform::DialogAnswer;
+
+const QString kArchiveQuestion =
+    QStringLiteral("Внимание, файл 'Archive_Message-NXM.mes' будет изменен! Продолжить процедуру синхронизации событий?");
+
+QStringList row(int day, int minute, const QString& name) {
+  return {"", QStringLiteral("%1.03.09").arg(day, 2, 10, QChar(u'0')), QStringLiteral("10:%1:00").arg(minute, 2, 10, QChar(u'0')),
+          name, "раздел №1 ", "по коду №1", ""};
+}
+
+// Events named by letters, one minute apart: A on minute 0.
+QStringList lines(char from, char to, int day = 1) {
+  QStringList out;
+  for (char c = from; c <= to; ++c) out.append(RowLine(row(day, c - 'A', QString(QChar(c))).mid(1)));
+  return out;
+}
+
+class SyncTest : public testing::DeskWindowFixture {
+ protected:
+  TMainForm& window() {
+    m_window = std::make_unique<TMainForm>(context(), ReceptionDevices{});
+    return *m_window;
+  }
+  void showOnTab(const QStringList& events) {
+    platform::TextGrid& grid = m_window->journalGrid();
+    grid.setRows(static_cast<int>(events.size()) + 1);
+    for (int r = 1; r <= events.size(); ++r) grid.setRowTexts(r, QStringList{" " + QString::number(r)} + *RowLineFields(events[r - 1]));
+  }
+  QString pick(const QString& name, const QStringList& events) {
+    const QString path = folder.file(name);
+    EventFile::save(path, events);
+    dialogs.fileNames.push_back(path);
+    return path;
+  }
+  QStringList archive() const { return platform::decodeCp1251(folder.read("Archive_Message-NXM.mes")).split("\r\n"); }
+
+  std::unique_ptr<TMainForm> m_window;
+};
+
+TEST_F(SyncTest, MergesIntoTheArchiveWithItsReport) {
+  TMainForm& w = window();
+  w.ReportIsDoc = false;
+  showOnTab(lines('K', 'P'));
+  pick("old.mes", lines('A', 'M'));
+  find<QPushButton>(w, "SaveSyncBut")->click();
+
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Attention");
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Укажите файл, на основе данных которого"));
+  EXPECT_EQ(dialogs.boxes[1].text, kArchiveQuestion);
+  EXPECT_EQ(dialogs.fileDialogs[0].caption, "Указать файл с событиями");
+  EXPECT_EQ(dialogs.fileDialogs[0].fileName, "");
+  EXPECT_EQ(archive(), QStringList{"16"} + lines('A', 'P') + QStringList{""});
+  const QStringList report = platform::decodeCp1251(folder.read("Archive_Message-NXM.txt")).split("\r\n");
+  ASSERT_EQ(report.size(), 5 + 16 + 1);
+  EXPECT_EQ(report[0], "             Содержимое журнала из файла Archive_Message-NXM.txt - полный архив событий");
+  EXPECT_TRUE(report[20].startsWith("16)     01.03.09  10:15:00  P"));
+  EXPECT_EQ(w.statusText(), "Синхронизация завершена. Данные записаны в файл Archive_Message-NXM.");
+}
+
+TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
+  TMainForm& w = window();
+  w.ArchiveDays = 2;
+  const QStringList old = lines('A', 'C', 1) + lines('D', 'E', 2);
+  pick("Archive_Message-NXM.mes", old);
+  showOnTab(lines('D', 'E', 2) + lines('F', 'G', 3));
+  w.SaveSyncButClick();
+  EXPECT_EQ(archive(), QStringList{"4"} + lines('D', 'E', 2) + lines('F', 'G', 3) + QStringList{""});
+}
+
+TEST_F(SyncTest, JoinAcrossAGapAsksAndMarksIt) {
+  TMainForm& w = window();
+  pick("old.mes", lines('A', 'B', 5));
+  showOnTab(lines('C', 'D', 8));
+  w.SaveSyncButClick();
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Внимание! Синхронизируемые пакеты событий не имеют общей границы."));
+  EXPECT_EQ(archive()[3], " R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR5-8 дн.    !!!R");
+
+  // Opened again, the marker heads nothing special: a further journal merges by its events.
+  dialogs.boxes.clear();
+  showOnTab(lines('C', 'E', 8));
+  dialogs.fileNames.push_back(folder.file("Archive_Message-NXM.mes"));
+  w.SaveSyncButClick();
+  EXPECT_EQ(dialogs.boxes.back().text, kArchiveQuestion);
+  EXPECT_EQ(archive().size(), 1 + 6 + 1);
+}
+
+// The text of an event file holding `events`.
+QString fileText(const QStringList& events) { return EventFile::fileLines(events).join("\r\n") + "\r\n"; }
+
+struct StopCase {
+  const char* name;
+  QStringList tab;
+  QString file;  // the chosen file's text; none: the dialog is cancelled
+  std::vector<DialogAnswer> answers;
+  QString lastBox;
+};
+
+class SyncStopTest : public SyncTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SyncStopTest, WritesNothing) {
+  const StopCase& c = GetParam();
+  TMainForm& w = window();
+  w.setStatusText("before");
+  if (!c.tab.isEmpty()) showOnTab(c.tab);
+  if (!c.file.isEmpty()) dialogs.fileNames.push_back(folder.write("x.mes", c.file));
+  for (DialogAnswer a : c.answers) dialogs.answers.push_back(a);
+  w.SaveSyncButClick();
+  EXPECT_EQ(dialogs.texts().value(dialogs.texts().size() - 1), c.lastBox);
+  EXPECT_TRUE(folder.read("Archive_Message-NXM.mes").isEmpty());
+  EXPECT_TRUE(folder.read("Archive_Message-NXM.doc").isEmpty());
+  EXPECT_EQ(w.statusText(), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyncStopTest,
+    ::testing::Values(
+        StopCase{"EmptyTab", {}, fileText(lines('A', 'B')), {},
+                 "Вкладка 'Содержимое журнала' пустая. Синхронизация событий невозможна."},
+        StopCase{"TabOutOfOrder", lines('C', 'D', 2) + lines('A', 'B', 1), {}, {},
+                 "Синхронизация событий невозможна, т.к. события на вкладке 'Содержимое журнала' не в хронологическом порядке."},
+        StopCase{"FileNotOurs", lines('A', 'B'), "1\r\nhello\r\n", {},
+                 "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
+        StopCase{"FileCountBeyondItsLines", lines('A', 'B'), "3\r\n" + lines('A', 'A')[0] + "\r\n", {},
+                 "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
+        StopCase{"FileOfMarkersOnly", lines('A', 'B'), fileText({LostEventsMarker("1-2 дн.    !!!")}), {},
+                 "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
+        StopCase{"FileOutOfOrder", lines('A', 'B'), fileText(lines('C', 'D', 2) + lines('A', 'B', 1)), {},
+                 "Синхронизация событий невозможна, т.к. события указанного файла не в хронологическом порядке."},
+        StopCase{"Refused", lines('A', 'F'), fileText(lines('B', 'C')), {},
+                 "Архивный файл не обновлен, т.к. все события из указанного файла содержатся на вкладке 'Содержимое журнала'."},
+        StopCase{"GapDeclined", lines('A', 'B', 8), fileText(lines('A', 'B', 1)), {DialogAnswer::Yes, DialogAnswer::No},
+                 "Внимание! Синхронизируемые пакеты событий не имеют общей границы. События будут синхронизированы с "
+                 "временным разрывом. Продожить?"},
+        StopCase{"ArchiveDeclined", lines('C', 'F'), fileText(lines('A', 'D')), {DialogAnswer::Yes, DialogAnswer::No},
+                 kArchiveQuestion},
+        StopCase{"FileDialogCancelled", lines('C', 'F'), {}, {},
+                 "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в "
+                 "соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SyncTest, NoToTheFirstQuestionAsksForNoFile) {
+  TMainForm& w = window();
+  showOnTab(lines('A', 'B'));
+  dialogs.answers.push_back(DialogAnswer::No);
+  w.SaveSyncButClick();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.fileDialogs.empty());
+}
+
+}  // namespace
+}  // namespace desk
