@@ -35,6 +35,11 @@ bool QtShell::openDocument(const QString& name) {
   if (!m_queryHandler(mime).isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
     return true;
   }
+  // Only a text document (our help file is HTML) can be shown by the built-in viewer; anything
+  // else, a workbook say, has nothing to show it here.
+  if (!QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent).inherits(QStringLiteral("text/plain"))) {
+    return false;
+  }
   showDocumentViewer(info.absoluteFilePath());
   return true;
 }

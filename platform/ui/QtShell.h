@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Opens documents with the desktop's handler for their type. A document whose type has no
-// handler on this desktop (a help file, say) is shown in a small built-in viewer instead.
+// Opens documents with the desktop's handler for their type. A text or HTML document whose type
+// has no handler on this desktop (the help file, say) is shown in a small built-in viewer
+// instead; any other such document cannot be opened.
 class QtShell final : public Shell {
  public:
   // `queryHandler` tells the desktop's default program for a MIME type ("" when none);

@@ -42,6 +42,9 @@ TEST(QtShell, ADocumentWithoutADesktopHandlerOpensInTheBuiltInViewer) {
   EXPECT_TRUE(viewer->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("Справка")));
   viewer->close();
   EXPECT_FALSE(shell.openDocument(dir.file("missing.hlp")));
+  // A workbook is no text: without a handler it cannot be opened at all.
+  const QString book = dir.writeBytes("book.xlsx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + QByteArray(64, '\0'));
+  EXPECT_FALSE(shell.openDocument(book));
 }
 
 TEST(QtShell, TheViewerOpenedFromAModalWindowBelongsToIt) {
