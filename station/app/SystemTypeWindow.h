@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "station/app/SystemVariant.h"
 #include "station/archive/ArchiveActions.h"
 #include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportQuery.h"
 #include "station/link/DownloadWindow.h"
 #include "station/link/JournalDownload.h"
 #include "station/link/LinkTypes.h"
@@ -64,6 +66,35 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   QPushButton* ArcLoadButton = nullptr;
   QPushButton* CreateReportButton = nullptr;
 
+  // The report filter page.
+  QCheckBox* BySystem = nullptr;
+  QCheckBox* ByZone = nullptr;
+  QCheckBox* ByDate = nullptr;
+  QCheckBox* ByEvent = nullptr;
+  QGroupBox* GroupBoxSystem = nullptr;
+  QCheckBox* Pult = nullptr;
+  QCheckBox* Rpu = nullptr;
+  QCheckBox* Rpd = nullptr;
+  QCheckBox* Gsm = nullptr;
+  QCheckBox* unit734 = nullptr;
+  QComboBox* RpuCmB = nullptr;
+  QComboBox* RpdCmB = nullptr;
+  QGroupBox* GroupBoxPart = nullptr;
+  QLabel* PartNameLabel = nullptr;    // not in the NX window
+  QLineEdit* PartNameEdit = nullptr;  // not in the NX window
+  QLabel* ObjNameLabel = nullptr;     // the NX window only
+  QLineEdit* ObjNameEdit = nullptr;   // the NX window only
+  QGroupBox* GroupBoxDate = nullptr;
+  QComboBox* DateFrom = nullptr;
+  QComboBox* MonthFrom = nullptr;
+  QComboBox* YearFrom = nullptr;
+  QComboBox* DateTo = nullptr;
+  QComboBox* MonthTo = nullptr;
+  QComboBox* YearTo = nullptr;
+  QGroupBox* GroupBoxEvent = nullptr;
+  // The window's event boxes, top to bottom.
+  const std::vector<QCheckBox*>& eventBoxes() const { return m_eventBoxes; }
+
   // The download buffer behind tmpListB: one byte per item, after a download the journal in
   // shown order. The list box shows it while visible.
   const std::vector<std::uint8_t>& downloadBuffer() const { return m_downloadBuffer; }
@@ -80,6 +111,18 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   void FormKeyDown(int key);
   void HelpButtonClick();
   void COMChBClick(QCheckBox* clicked);
+  // The four mode boxes, for the box the user clicked.
+  void BySystemClick(QCheckBox* clicked);
+  void PultClick();
+  void RpuClick();
+  void RpdClick();
+  void GsmClick();
+  void unit734Click();
+  // Empties the report grid below its title row.
+  void ClearReportGrid();
+  void CreateReportButtonClick();
+  // The report the filter page describes now.
+  ReportCriteria reportCriteria() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -93,6 +136,10 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   void setTitles(platform::TextGrid& grid);
   platform::TextGridView* makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent);
   void downloadBufferChanged();
+  void connectFilterPage();
+  QLabel* nameLabel() const { return PartNameLabel ? PartNameLabel : ObjNameLabel; }
+  QLineEdit* nameEdit() const { return PartNameEdit ? PartNameEdit : ObjNameEdit; }
+  std::array<QComboBox*, 6> dateCombos() const { return {DateFrom, MonthFrom, YearFrom, DateTo, MonthTo, YearTo}; }
 
   // DownloadWindow
   void clearJournalGrid() override;
@@ -117,6 +164,7 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   platform::TextGrid m_mainGrid{7, 15};
   platform::TextGrid m_reportGrid{7, 15};
   std::vector<std::uint8_t> m_downloadBuffer;
+  std::vector<QCheckBox*> m_eventBoxes;
   ArchiveDb m_db;
   ArchiveActions m_archive;
   JournalDownload m_download;

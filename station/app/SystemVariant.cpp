@@ -43,19 +43,19 @@ const SystemVariant& SystemVariant::of(SystemType type) {
                                 {"MainPowerRestChB", "восстановление основного ИП"},
                                 {"BackPowerFaultChB", "неисправность резервного ИП"},
                                 {"BackPowerRestChB", "восстановление резервного ИП"}}),
-      false};
+      false, true};
   static const SystemVariant nx{
       SystemType::NX, "MainFormNX", true, true, "Показать отладочную инфу", false, false, true,
       "события по объектам", "по объектам:", "ObjName", "Введите название объекта", 96,
       with(commonEventBoxes(), {{"TookByCode", "принял по коду"},
                                 {"TurnOnServ", "включен в обслуживание"},
                                 {"TurnOffServ", "выключен из обслуживания"}}),
-      true};
+      true, true};
   static const SystemVariant nxm{
       SystemType::NXM, "MainForm", true, true, "Button2", false, true, true,
       "события по разделам", "по разделам:", "PartName", "Введите название раздела", 192,
       with(commonEventBoxes(), {{"Attention", kAttention}}),
-      false};
+      false, false};
   switch (type) {
     case SystemType::Q: return q;
     case SystemType::NX: return nx;

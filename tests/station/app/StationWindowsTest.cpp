@@ -24,65 +24,14 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/usbdevice/UsbDeviceEmulator.h"
+#include "StationFixture.h"
 
 using namespace station;
 using platform::DialogAnswer;
 using testing_support::RecordingShell;
 using testing_support::ScriptedDialogs;
 using testing_support::TempFolder;
-
-namespace {
-
-// A whole program in a temporary program folder, started from another current folder.
-class StationFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_startFolder = QDir::currentPath();
-    dir.write("JournalStation.INI", language.isEmpty() ? QString() : "[Lang]\r\nDefault=" + language + "\r\n");
-    dir.write("rusmess.lng", "1218 \"Внимание\"\n1324 \"Выйти?\"\n1242 \"Дата\"\n1247 \"Источник\"\n");
-    app = std::make_unique<StationApplication>(
-        StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
-  }
-  void TearDown() override {
-    app.reset();
-    QDir::setCurrent(m_startFolder);
-  }
-
-  void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-                          ? QApplication::focusWidget() : window;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(target, &press);
-  }
-
-  // Opens the chosen window through the boot window and closes it again at once.
-  SystemTypeWindow* chooseAndOpen(int item) {
-    SystemTypeWindow* shown = nullptr;
-    auto c = QObject::connect(&app->bootForm(), &BootForm::systemWindowShown, [&](SystemTypeWindow* w) {
-      shown = w;
-      QTimer::singleShot(0, w, [w] { w->reject(); });
-    });
-    app->bootForm().SysTypeRdG->setItemIndex(item);
-    app->bootForm().SysTypeRdGClick();
-    app->bootForm().BootButtonClick();
-    QObject::disconnect(c);
-    return shown;
-  }
-
-  QString language = "Russian";
-  TempFolder dir;
-  ScriptedDialogs dialogs;
-  RecordingShell shell;
-  testing_support::EmulatedDeviceBus bus;
-  testing_support::RecordingSleeper sleeper;
-  LanguageTables tables;
-  std::unique_ptr<StationApplication> app;
-
- private:
-  QString m_startFolder;
-};
-
-}  // namespace
+using station_app_test::StationFixture;
 
 TEST_F(StationFixture, ItemsOpenTheirWindowsInChoiceOrder) {
   EXPECT_FALSE(app->bootForm().BootButton->isEnabled());

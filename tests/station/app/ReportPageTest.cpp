@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "StationFixture.h"
+#include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportFilters.h"
+
+using namespace station;
+using platform::DialogAnswer;
+
+namespace {
+
+constexpr int kFilterPage = 1;
+constexpr int kReportPage = 2;
+
+class ReportPage : public station_app_test::StationFixture {
+ protected:
+  void SetUp() override {
+    StationFixture::SetUp();
+    QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
+    app->bootForm().show();  // applies the language: the filter words
+  }
+  void TearDown() override {
+    dialogs.answers = {DialogAnswer::Yes};
+    app->bootForm().close();
+    StationFixture::TearDown();
+  }
+
+  static void fillReport(SystemTypeWindow& w, int rows) {
+    w.reportGrid().setRows(rows);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < 7; ++c) w.reportGrid().setCell(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+    }
+  }
+  static bool bodyEmpty(const platform::TextGrid& grid) {
+    for (int r = 1; r < grid.rows(); ++r) {
+      if (!grid.rowTexts(r).join("").isEmpty()) return false;
+    }
+    return true;
+  }
+  static QList<QWidget*> sources(SystemTypeWindow& w) { return {w.Pult, w.Rpu, w.Rpd, w.Gsm, w.unit734}; }
+  static QList<QWidget*> dates(SystemTypeWindow& w) {
+    return {w.DateFrom, w.MonthFrom, w.YearFrom, w.DateTo, w.MonthTo, w.YearTo};
+  }
+  static QList<QWidget*> names(SystemTypeWindow& w) {
+    QList<QWidget*> out;
+    for (QWidget* n : {static_cast<QWidget*>(w.PartNameEdit), static_cast<QWidget*>(w.PartNameLabel),
+                       static_cast<QWidget*>(w.ObjNameEdit), static_cast<QWidget*>(w.ObjNameLabel)}) {
+      if (n) out.append(n);
+    }
+    return out;
+  }
+  static QList<QWidget*> events(SystemTypeWindow& w) { return {w.eventBoxes().begin(), w.eventBoxes().end()}; }
+  // All the widgets are usable (true), or none is (false); mixed states fail.
+  static bool usable(const QList<QWidget*>& widgets) {
+    const bool first = widgets.front()->isEnabled();
+    for (QWidget* w : widgets) EXPECT_EQ(w->isEnabled(), first) << w->objectName().toStdString();
+    return first;
+  }
+  QCheckBox* eventBox(SystemTypeWindow& w, const char* name) { return w.findChild<QCheckBox*>(name); }
+
+  void storeEvents(const std::vector<EventFields>& rows) { ArchiveDb(ArchiveDb::pathIn(dir.path())).refillCurrentTable(rows); }
+};
+
+TEST_F(ReportPage, AtStartOnlyTheModeBoxesAndGroupsCanBeUsed) {
+  for (SystemTypeWindow* w : {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()}) {
+    for (QCheckBox* mode : {w->BySystem, w->ByZone, w->ByDate, w->ByEvent}) {
+      EXPECT_TRUE(mode->isEnabled());
+      EXPECT_FALSE(mode->isChecked());
+    }
+    EXPECT_FALSE(usable(sources(*w)) || usable(names(*w)) || usable(dates(*w)) || usable(events(*w)));
+    EXPECT_FALSE(w->RpuCmB->isEnabled() || w->RpdCmB->isEnabled() || w->CreateReportButton->isEnabled());
+    EXPECT_TRUE(w->GroupBoxSystem->isEnabled() && w->GroupBoxPart->isEnabled() && w->GroupBoxDate->isEnabled() &&
+                w->GroupBoxEvent->isEnabled());
+  }
+}
+
+struct ModeCase {
+  int window;  // 0 Q, 1 NX, 2 NXM
+  int mode;    // 0 BySystem, 1 ByZone, 2 ByDate, 3 ByEvent
+};
+
+class ModeEnabling : public ReportPage, public ::testing::WithParamInterface<ModeCase> {};
+
+// After any other mode, a mode makes its own controls usable and only them; the Зорган-НХ-М
+// window leaves its source, name and event groups enabled and its date group follows the source
+// and period modes only.
+TEST_P(ModeEnabling, TheChosenModesControlsAndOnlyThemCanBeUsed) {
+  const ModeCase c = GetParam();
+  SystemTypeWindow* windows[] = {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()};
+  SystemTypeWindow& w = *windows[c.window];
+  QCheckBox* modes[] = {w.BySystem, w.ByZone, w.ByDate, w.ByEvent};
+  const bool nxm = c.window == 2;
+  for (int before = 0; before < 4; ++before) {
+    if (before == c.mode) continue;
+    SCOPED_TRACE(testing::Message() << "after mode " << before);
+    modes[before]->click();
+    const bool dateGroupBefore = w.GroupBoxDate->isEnabled();
+    modes[c.mode]->click();
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(modes[m]->isChecked(), m == c.mode);
+    EXPECT_TRUE(w.CreateReportButton->isEnabled());
+    EXPECT_EQ(usable(sources(w)), c.mode == 0);
+    EXPECT_EQ(usable(names(w)), c.mode == 1);
+    EXPECT_EQ(usable(dates(w)), c.mode == 2);
+    EXPECT_EQ(usable(events(w)), c.mode == 3);
+    EXPECT_FALSE(w.RpuCmB->isEnabled() || w.RpdCmB->isEnabled());  // no source box is checked
+    EXPECT_EQ(w.GroupBoxSystem->isEnabled(), nxm || c.mode == 0);
+    EXPECT_EQ(w.GroupBoxPart->isEnabled(), nxm || c.mode == 1);
+    EXPECT_EQ(w.GroupBoxEvent->isEnabled(), nxm || c.mode == 3);
+    const bool dateGroup = !nxm ? c.mode == 2 : c.mode == 0 ? false : c.mode == 2 ? true : dateGroupBefore;
+    EXPECT_EQ(w.GroupBoxDate->isEnabled(), dateGroup);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, ModeEnabling,
+                         ::testing::Values(ModeCase{0, 0}, ModeCase{0, 1}, ModeCase{0, 2}, ModeCase{0, 3}, ModeCase{1, 0},
+                                           ModeCase{1, 1}, ModeCase{1, 2}, ModeCase{1, 3}, ModeCase{2, 0}, ModeCase{2, 1},
+                                           ModeCase{2, 2}, ModeCase{2, 3}));
+
+TEST_F(ReportPage, SourceToPeriodKeepsTheReportAndDiscardsTheChosenPeriod) {
+  SystemTypeWindow& w = app->MainFormQ();
+  w.BySystem->click();
+  fillReport(w, 5);
+  w.ByDate->click();
+  w.DateFrom->setCurrentIndex(3);
+  w.YearTo->setCurrentIndex(1);
+  w.ByDate->click();
+  w.ByDate->click();
+  EXPECT_TRUE(w.ByDate->isChecked());
+  EXPECT_FALSE(w.BySystem->isChecked());
+  EXPECT_TRUE(w.CreateReportButton->isEnabled());
+  EXPECT_TRUE(usable(dates(w)));
+  for (QWidget* d : dates(w)) EXPECT_EQ(static_cast<QComboBox*>(d)->currentIndex(), -1);
+  EXPECT_EQ(w.DateFrom->currentText(), "");
+  EXPECT_FALSE(usable(sources(w)));
+  EXPECT_EQ(w.reportGrid().cell(6, 4), "6/4");  // the period and event modes keep the report
+  w.ByEvent->click();
+  EXPECT_EQ(w.reportGrid().cell(6, 4), "6/4");
+}
+
+TEST_F(ReportPage, ZoneAndSourceModesEmptyTheReportBodyCheckedOrUnchecked) {
+  SystemTypeWindow& w = app->MainFormNX();
+  for (QCheckBox* before : {w.ByDate, w.ByEvent, w.BySystem}) {
+    before->click();
+    fillReport(w, 6);
+    w.ByZone->click();
+    EXPECT_TRUE(bodyEmpty(w.reportGrid()));
+    EXPECT_EQ(w.reportGrid().rows(), 6);
+    EXPECT_EQ(w.reportGrid().cell(3, 0), "3/0");
+  }
+  w.BySystem->click();
+  fillReport(w, 3);
+  w.BySystem->click();  // unchecked
+  EXPECT_TRUE(bodyEmpty(w.reportGrid()));
+}
+
+TEST_F(ReportPage, UncheckingTheModeLeavesItsControlsUsableButNoReport) {
+  SystemTypeWindow& w = app->MainForm();
+  w.ByEvent->click();
+  w.ByEvent->click();
+  for (QCheckBox* mode : {w.BySystem, w.ByZone, w.ByDate, w.ByEvent}) EXPECT_FALSE(mode->isChecked());
+  EXPECT_FALSE(w.CreateReportButton->isEnabled());
+  EXPECT_TRUE(usable(events(w)));
+}
+
+TEST_F(ReportPage, ModeHandlingRunsOnlyForTheUsersClick) {
+  SystemTypeWindow& w = app->MainFormQ();
+  fillReport(w, 4);
+  w.ByZone->setChecked(true);
+  EXPECT_FALSE(w.CreateReportButton->isEnabled());
+  EXPECT_FALSE(bodyEmpty(w.reportGrid()));
+  EXPECT_FALSE(usable(names(w)));
+}
+
+TEST_F(ReportPage, SourceBoxesExcludeEachOtherAndTheirCombosFollowThem) {
+  SystemTypeWindow& w = app->MainFormQ();
+  w.BySystem->click();
+  w.Pult->click();
+  w.Rpu->click();
+  EXPECT_FALSE(w.Pult->isChecked());
+  EXPECT_TRUE(w.RpuCmB->isEnabled());
+  w.RpuCmB->setCurrentIndex(2);
+  w.Gsm->click();
+  EXPECT_FALSE(w.Rpu->isChecked());
+  EXPECT_FALSE(w.RpuCmB->isEnabled());
+  EXPECT_EQ(w.RpuCmB->currentIndex(), 2);
+  w.Rpd->click();
+  EXPECT_TRUE(w.RpdCmB->isEnabled());
+  w.unit734->click();
+  EXPECT_FALSE(w.Rpd->isChecked() || w.Gsm->isChecked() || w.RpdCmB->isEnabled());
+  w.unit734->click();  // unchecked: nothing else changes, none need be checked
+  for (QWidget* s : sources(w)) EXPECT_FALSE(static_cast<QCheckBox*>(s)->isChecked());
+
+  SystemTypeWindow& nxm = app->MainForm();
+  nxm.BySystem->click();
+  nxm.Rpu->click();
+  nxm.Pult->click();
+  EXPECT_TRUE(nxm.Pult->isChecked());
+  EXPECT_FALSE(nxm.Rpu->isChecked() || nxm.Rpd->isChecked() || nxm.Gsm->isChecked() || nxm.unit734->isChecked());
+  EXPECT_FALSE(nxm.RpuCmB->isEnabled());
+}
+
+TEST_F(ReportPage, ACheckedReceiverKeepsItsDisabledComboThroughOtherModes) {
+  SystemTypeWindow& w = app->MainForm();
+  storeEvents({{"01.01.08", "a", "Восстановление", "", "", "РПУ #2"},
+               {"01.01.08", "b", "Восстановление", "", "", "РПУ #3"}});
+  w.BySystem->click();
+  w.Rpu->click();
+  w.RpuCmB->setCurrentIndex(3);
+  w.ByEvent->click();
+  w.BySystem->click();
+  EXPECT_TRUE(w.Rpu->isChecked() && w.Rpu->isEnabled());
+  EXPECT_FALSE(w.RpuCmB->isEnabled());
+  EXPECT_EQ(w.RpuCmB->currentIndex(), 3);
+  w.CreateReportButton->click();
+  EXPECT_EQ(w.reportGrid().rows(), 2);
+  EXPECT_EQ(w.reportGrid().cell(2, 1), "b");  // the report reads the kept item
+  w.Rpu->click();
+  w.Rpu->click();
+  EXPECT_TRUE(w.RpuCmB->isEnabled());
+}
+
+TEST_F(ReportPage, ClearReportGridEmptiesTheBodyOverTheGridsOwnSize) {
+  SystemTypeWindow& w = app->MainFormNX();
+  fillReport(w, 1);
+  w.ClearReportGrid();
+  EXPECT_EQ(w.reportGrid().rows(), 1);
+  EXPECT_EQ(w.reportGrid().cell(6, 0), "6/0");
+  fillReport(w, 100);
+  w.ClearReportGrid();
+  EXPECT_EQ(w.reportGrid().rows(), 100);
+  EXPECT_EQ(w.reportGrid().cols(), 7);
+  EXPECT_TRUE(bodyEmpty(w.reportGrid()));
+  EXPECT_EQ(w.reportGrid().rowTexts(0), QStringList({"0/0", "1/0", "2/0", "3/0", "4/0", "5/0", "6/0"}));
+}
+
+TEST_F(ReportPage, EachWindowsEventBoxesAreItsFilterTable) {
+  for (SystemTypeWindow* w : {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()}) {
+    QStringList boxes;
+    for (QCheckBox* box : w->eventBoxes()) boxes.append(box->objectName());
+    QStringList filters;
+    for (const ReportFilter& f : reportFilterTable(w->variant().type).events) filters.append(f.box);
+    EXPECT_EQ(boxes, filters);
+  }
+}
+
+TEST_F(ReportPage, AReportFillsTheGridAndShowsTheReportPage) {
+  SystemTypeWindow& w = app->MainFormQ();
+  storeEvents({{"01.01.08", "10:00:00", "Тревога", "склад", "Тревога", "Шлейф 1"},
+               {"02.01.08", "11:00:00", "Взятие под охрану", "склад", "пользователем 1", ""},
+               {"03.01.08", "12:00:00", "Тревога", "кухня", "Тревога", "Шлейф 2"}});
+  w.MainPageC->setCurrentIndex(kFilterPage);
+  w.ByEvent->click();
+  eventBox(w, "Alarm")->click();
+  eventBox(w, "OnLine")->click();
+  w.CreateReportButton->click();
+  EXPECT_EQ(w.MainPageC->currentIndex(), kReportPage);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ASSERT_EQ(w.reportGrid().rows(), 5);
+  EXPECT_EQ(w.reportGrid().rowTexts(1),
+            QStringList({"1", "02.01.08", "11:00:00", "Взятие под охрану", "склад", "пользователем 1", ""}));
+  EXPECT_EQ(w.reportGrid().cell(2, 2), "10:00:00");
+  EXPECT_EQ(w.reportGrid().cell(0, 3), "3");
+  EXPECT_EQ(w.reportGrid().rowTexts(4).join(""), "");
+
+  w.ByZone->click();
+  EXPECT_TRUE(bodyEmpty(w.reportGrid()));
+  w.PartNameEdit->setText("КУХ");
+  w.CreateReportButton->click();
+  ASSERT_EQ(w.reportGrid().rows(), 2);
+  EXPECT_EQ(w.reportGrid().cell(2, 1), "12:00:00");
+}
+
+TEST_F(ReportPage, NothingFoundIsToldAndThePageStays) {
+  SystemTypeWindow& w = app->MainFormNX();
+  storeEvents({{"01.01.08", "10:00:00", "Тревога", "склад", "Тревога", "Шлейф 1"}});
+  fillReport(w, 9);
+  w.MainPageC->setCurrentIndex(kFilterPage);
+  w.BySystem->click();
+  w.CreateReportButton->click();  // no source box checked
+  w.Gsm->click();
+  w.CreateReportButton->click();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  for (const auto& box : dialogs.boxes) {
+    EXPECT_EQ(box.text, "Не найдено записей, соответствующих критерию отбора!");
+    EXPECT_EQ(box.caption, "Сообщение системы");
+    EXPECT_EQ(box.buttons, platform::DialogButtons::Ok);
+    EXPECT_EQ(box.icon, platform::DialogIcon::Information);
+  }
+  EXPECT_EQ(w.MainPageC->currentIndex(), kFilterPage);
+  EXPECT_EQ(w.reportGrid().rows(), 2);
+  EXPECT_TRUE(bodyEmpty(w.reportGrid()));
+}
+
+TEST_F(ReportPage, APeriodWithoutChosenDatesIsAnErrorAndAChosenOneIsShown) {
+  SystemTypeWindow& w = app->MainForm();
+  storeEvents({{"31.12.07", "a", "", "", "", ""}, {"01.01.08", "b", "", "", "", ""}, {"02.01.08", "c", "", "", "", ""}});
+  w.MainPageC->setCurrentIndex(kFilterPage);
+  w.ByDate->click();
+  w.CreateReportButton->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].icon, platform::DialogIcon::Error);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains("is not a valid date"));
+  EXPECT_EQ(w.MainPageC->currentIndex(), kFilterPage);
+
+  const std::pair<QComboBox*, const char*> period[] = {{w.DateFrom, "31"}, {w.MonthFrom, "12"}, {w.YearFrom, "07"},
+                                                       {w.DateTo, "01"},   {w.MonthTo, "01"},   {w.YearTo, "08"}};
+  for (const auto& [combo, text] : period) combo->setCurrentIndex(combo->findText(text));
+  w.CreateReportButton->click();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(w.MainPageC->currentIndex(), kReportPage);
+  ASSERT_EQ(w.reportGrid().rows(), 3);
+  EXPECT_EQ(w.reportGrid().cell(2, 1), "a");
+  EXPECT_EQ(w.reportGrid().cell(2, 2), "b");
+}
+
+}  // namespace
