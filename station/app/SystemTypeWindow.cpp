@@ -113,7 +113,9 @@ SystemTypeWindow::~SystemTypeWindow() = default;
 
 platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent) {
   auto* view = m_form.add(ComponentKind::Other, name, new platform::TextGridView(&grid, parent));
-  view->setColumnWidths({35, 47, 48, 108, 145, 142, 105});
+  // The design widths suit a smaller font than the desktop's; a date or a time must show whole.
+  const int dateTime = view->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00")) + 12;
+  view->setColumnWidths({35, std::max(47, dateTime), std::max(48, dateTime), 108, 145, 142, 105});
   view->setRowHeight(20);
   return view;
 }

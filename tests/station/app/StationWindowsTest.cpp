@@ -239,15 +239,43 @@ TEST_F(StationFixture, GeneratorFailureIsShownAndTheAreasStillGo) {
 TEST_F(StationFixture, Screenshots) {
   const QString out = qEnvironmentVariable("JOURNAL_SCREENSHOTS");
   if (out.isEmpty()) GTEST_SKIP();
+  QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
   app->bootForm().show();
   app->bootForm().grab().save(out + "/boot.png");
+  std::vector<EventFields> events;
+  for (int i = 1; i <= 30; ++i) {
+    events.push_back({QStringLiteral("%1.01.08").arg(i % 28 + 1, 2, 10, QChar(u'0')), "12:00:00",
+                      i % 3 ? QStringLiteral("Тревога") : QStringLiteral("Взятие под охрану"), "склад",
+                      QStringLiteral("Шлейф %1").arg(i), QStringLiteral("РПД #%1").arg(i)});
+  }
+  ArchiveDb(ArchiveDb::pathIn(dir.path())).refillCurrentTable(events);
+  auto save = [&](SystemTypeWindow* w, const QString& name) {
+    QApplication::processEvents();
+    w->grab().save(out + "/" + w->variant().formName + name + ".png");
+  };
   for (SystemTypeWindow* w : {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()}) {
     w->show();
     for (int page = 0; page < 3; ++page) {
       w->MainPageC->setCurrentIndex(page);
-      QApplication::processEvents();
-      w->grab().save(out + "/" + w->variant().formName + QString::number(page) + ".png");
+      save(w, QString::number(page));
     }
+    w->MainPageC->setCurrentIndex(1);
+    w->BySystem->click();
+    w->Rpd->click();
+    w->RpdCmB->setCurrentIndex(0);
+    save(w, "-source");
+    w->ByEvent->click();
+    w->eventBoxes().front()->click();
+    w->findChild<QCheckBox*>("Alarm")->click();
+    save(w, "-events");
+    w->ByDate->click();
+    for (QComboBox* date : w->findChildren<QComboBox*>()) {
+      if (date->objectName().contains("From") || date->objectName().contains("To")) date->setCurrentIndex(date->count() - 1);
+    }
+    save(w, "-period");
+    w->ByEvent->click();
+    w->CreateReportButton->click();
+    save(w, "-report");
     w->hide();
   }
   dialogs.answers = {DialogAnswer::Yes};
