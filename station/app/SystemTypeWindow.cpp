@@ -59,7 +59,8 @@ SystemTypeWindow::SystemTypeWindow(SystemType type, StationServices services, QW
       m_db(ArchiveDb::pathIn(services.paths.folder)),
       m_archive(m_db, type, services.dialogs),
       m_download(type, *this, services.dialogs, services.deviceBus, services.sleeper, services.shell, services.tables,
-                 services.paths.folder) {
+                 services.paths.folder),
+      m_export(services.dialogs, services.shell, QDir::tempPath()) {
   setWindowTitle(QStringLiteral("Программа 'Журнал событий'"));
   setModal(true);
   if (m_variant.type == SystemType::NX) {
@@ -104,6 +105,8 @@ SystemTypeWindow::SystemTypeWindow(SystemType type, StationServices services, QW
   QDir::setCurrent(m_services.paths.folder);
   m_workDir = QDir::currentPath();
   QDir(m_workDir).mkdir(QStringLiteral("Reports"));
+  m_reportFile = std::make_unique<ReportFile>(m_variant.type, m_services.tables, m_services.dialogs,
+                                              static_cast<ReportFileWindow&>(*this), m_workDir);
   resize(800, 600);
   MainPageC->setCurrentIndex(0);
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -123,7 +126,8 @@ platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid,
 void SystemTypeWindow::buildJournalPage() {
   auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet1"), new TabSheet(MainPageC, QStringLiteral(" Содержимое журнала ")));
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page), 1);
+  m_mainView = makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page);
+  layout->addWidget(m_mainView, 1);
   auto* hidden = new QHBoxLayout;
   Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new QPlainTextEdit(QStringLiteral("Memo1"), page));
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -288,9 +292,9 @@ void SystemTypeWindow::buildFilterPage() {
 void SystemTypeWindow::buildReportPage() {
   auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet3"), new TabSheet(MainPageC, QStringLiteral("   Отчет   ")));
   auto* layout = new QVBoxLayout(page);
-  auto* view = makeGridView(m_reportGrid, QStringLiteral("ReportStrGrid"), page);
-  view->setRangeSelection(true);
-  layout->addWidget(view);
+  m_reportView = makeGridView(m_reportGrid, QStringLiteral("ReportStrGrid"), page);
+  m_reportView->setRangeSelection(true);
+  layout->addWidget(m_reportView);
 }
 
 void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
@@ -338,6 +342,11 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
   Button2 = button(file, QStringLiteral("Button2"), m_variant.button2Text);
   Button2->setVisible(m_variant.button2InFileGroup);
   if (m_variant.hasButton3) Button3 = button(file, QStringLiteral("Button3"), QStringLiteral("Экспорт в Excel"));
+  platform::connectGuarded(SaveButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { SaveButtonClick(); });
+  platform::connectGuarded(OpenButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { OpenButtonClick(); });
+  // The other windows' Button2 is a hidden debugging button that does nothing.
+  QPushButton* exportButton = m_variant.button2InFileGroup ? Button2 : Button3;
+  platform::connectGuarded(exportButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ExportButtonClick(); });
 
   const auto help = group(QStringLiteral("HelpGrB"), QString());
   HelpButton = button(help, QStringLiteral("HelpButton"), QStringLiteral("Помощь - F1"));
@@ -545,6 +554,28 @@ void SystemTypeWindow::CreateReportButtonClick() {
                                   QStringLiteral("Сообщение системы"), platform::style::kInformation);
   }
 }
+
+void SystemTypeWindow::SaveButtonClick() { m_reportFile->SaveButtonClick(m_mainGrid); }
+
+void SystemTypeWindow::OpenButtonClick() {
+  if (m_download.busy()) return;
+  m_reportFile->OpenButtonClick(m_mainGrid);
+}
+
+void SystemTypeWindow::ExportButtonClick() {
+  // The grid of the page on view; the filter page has none.
+  const int page = MainPageC->currentIndex();
+  if (page != 0 && page != kReportPage) return;
+  platform::TextGridView* view = page == 0 ? m_mainView : m_reportView;
+  const platform::TextGrid& grid = page == 0 ? m_mainGrid : m_reportGrid;
+  std::vector<int> widths;
+  for (int c = 0; c < grid.cols(); ++c) widths.push_back(view->columnWidth(c));
+  m_export.exportGrid(grid, widths);
+}
+
+void SystemTypeWindow::setTraceLines(const QStringList& lines) { Memo1->setPlainText(lines.join(u'\n')); }
+
+void SystemTypeWindow::showJournalPage() { MainPageC->setCurrentIndex(0); }
 
 void SystemTypeWindow::GetJournalButtonClick() { m_download.GetJournalButtonClick(); }
 

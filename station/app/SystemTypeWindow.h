@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/TextGrid.h"
@@ -11,7 +12,9 @@
 #include "station/app/SystemVariant.h"
 #include "station/archive/ArchiveActions.h"
 #include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportFile.h"
 #include "station/archive/ReportQuery.h"
+#include "station/archive/SpreadsheetExport.h"
 #include "station/link/DownloadWindow.h"
 #include "station/link/JournalDownload.h"
 #include "station/link/LinkTypes.h"
@@ -36,7 +39,7 @@ namespace station {
 
 // The window of one system type (Зорган-Q, Зорган-НХ or Зорган-НХ-М). The three share this
 // class; what differs is the variant.
-class SystemTypeWindow : public QDialog, private DownloadWindow {
+class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportFileWindow {
   Q_OBJECT
  public:
   SystemTypeWindow(SystemType type, StationServices services, QWidget* parent = nullptr);
@@ -121,6 +124,10 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   // Empties the report grid below its title row.
   void ClearReportGrid();
   void CreateReportButtonClick();
+  void SaveButtonClick();
+  void OpenButtonClick();
+  // "Экспорт в Excel": Button2 in the Q window, Button3 in the others.
+  void ExportButtonClick();
   // The report the filter page describes now.
   ReportCriteria reportCriteria() const;
 
@@ -157,6 +164,10 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   bool k629LinkChecked() const override;
   void closeWindow() override;
 
+  // ReportFileWindow (setStatusText, refreshCurrentTable and disableArcSaveButton serve both)
+  void setTraceLines(const QStringList& lines) override;
+  void showJournalPage() override;
+
   const SystemVariant& m_variant;
   StationServices m_services;
   FormResource m_form;
@@ -165,9 +176,13 @@ class SystemTypeWindow : public QDialog, private DownloadWindow {
   platform::TextGrid m_reportGrid{7, 15};
   std::vector<std::uint8_t> m_downloadBuffer;
   std::vector<QCheckBox*> m_eventBoxes;
+  platform::TextGridView* m_mainView = nullptr;
+  platform::TextGridView* m_reportView = nullptr;
   ArchiveDb m_db;
   ArchiveActions m_archive;
   JournalDownload m_download;
+  std::unique_ptr<ReportFile> m_reportFile;  // made once WorkDir is known
+  SpreadsheetExport m_export;
   bool m_closingByProgram = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +322,80 @@ TEST_F(ReportPage, APeriodWithoutChosenDatesIsAnErrorAndAChosenOneIsShown) {
   ASSERT_EQ(w.reportGrid().rows(), 3);
   EXPECT_EQ(w.reportGrid().cell(2, 1), "a");
   EXPECT_EQ(w.reportGrid().cell(2, 2), "b");
+}
+
+}  // namespace
+
+namespace {
+
+class FileButtons : public ReportPage {
+ protected:
+  static void fillJournal(SystemTypeWindow& w) {
+    w.journalGrid().setRows(4);
+    const QStringList events = {"Тревога", "Взятие под охрану", "Пожар"};
+    for (int r = 1; r <= 3; ++r) {
+      w.journalGrid().setRowTexts(r, {QStringLiteral("   %1").arg(r), "01.02.08", "10:00:0" + QString::number(r),
+                                      events[r - 1], "склад", "", "РПД #" + QString::number(r)});
+    }
+  }
+};
+
+TEST_F(FileButtons, SaveWritesTheJournalAndOpenBringsItBackForTheReports) {
+  SystemTypeWindow& q = app->MainFormQ();
+  fillJournal(q);
+  const QString file = dir.file("Reports/journal.rpt");
+  dialogs.fileNames = {file};
+  q.SaveButton->click();
+  ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+  EXPECT_EQ(QDir(dialogs.fileDialogs[0].folder), QDir(q.WorkDir() + "/Reports"));
+  EXPECT_EQ(dialogs.fileDialogs[0].defaultSuffix, "rpt");
+  const QByteArray saved = dir.read("Reports/journal.rpt");
+  EXPECT_TRUE(saved.startsWith("3\r\n   1_01.02.08_10:00:01_"));
+  EXPECT_EQ(saved.count("\r\n"), 4);
+
+  SystemTypeWindow& nx = app->MainFormNX();
+  storeEvents({});
+  nx.MainPageC->setCurrentIndex(kReportPage);
+  dialogs.fileNames = {file};
+  nx.OpenButton->click();
+  EXPECT_EQ(nx.MainPageC->currentIndex(), 0);
+  ASSERT_EQ(nx.journalGrid().rows(), 4);
+  EXPECT_EQ(nx.journalGrid().rowTexts(2), q.journalGrid().rowTexts(2));
+  EXPECT_EQ(ArchiveDb(ArchiveDb::pathIn(dir.path())).currentTable().size(), 3u);
+
+  nx.ByEvent->click();
+  eventBox(nx, "Fire")->click();
+  nx.CreateReportButton->click();
+  ASSERT_EQ(nx.reportGrid().rows(), 3);
+  EXPECT_EQ(nx.reportGrid().cell(6, 1), "РПД #3");
+}
+
+TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
+  struct Export {
+    SystemTypeWindow* window;
+    QPushButton* button;
+    int page;
+    bool exported;
+  };
+  SystemTypeWindow& q = app->MainFormQ();
+  SystemTypeWindow& nx = app->MainFormNX();
+  SystemTypeWindow& nxm = app->MainForm();
+  const Export exports[] = {{&q, q.Button2, 0, true},     {&q, q.Button2, kFilterPage, false},
+                            {&nx, nx.Button3, kReportPage, true}, {&nxm, nxm.Button3, 0, true},
+                            {&nxm, nxm.Button2, 0, false}};
+  for (const Export& e : exports) {
+    shell.documents.clear();
+    e.window->MainPageC->setCurrentIndex(e.page);
+    e.button->setVisible(true);
+    e.button->click();
+    ASSERT_EQ(shell.documents.size(), e.exported ? 1 : 0) << e.button->objectName().toStdString() << " " << e.page;
+    if (e.exported) {
+      EXPECT_TRUE(shell.documents[0].endsWith(".xlsx"));
+      EXPECT_GT(QFileInfo(shell.documents[0]).size(), 0);
+      QFile::remove(shell.documents[0]);
+    }
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace
