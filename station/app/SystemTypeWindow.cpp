@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDate>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -250,7 +251,9 @@ void SystemTypeWindow::buildFilterPage() {
   dateLayout->addWidget(bevel, 1, 0, 1, 7);
   const QStringList days = twoDigitRange(1, 31);
   const QStringList months = twoDigitRange(1, 12);
-  const QStringList years = twoDigitRange(6, 15);
+  // The years run to the current one: a list that stopped at its design year would leave no
+  // way to ask for a recent period.
+  const QStringList years = twoDigitRange(6, std::max(15, QDate::currentDate().year() % 100));
   const std::pair<const char*, const QStringList*> dateCombos[] = {{"DateFrom", &days}, {"MonthFrom", &months}, {"YearFrom", &years},
                                                                   {"DateTo", &days},   {"MonthTo", &months},   {"YearTo", &years}};
   QComboBox* dates[6] = {};

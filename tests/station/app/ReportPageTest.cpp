@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -399,3 +400,12 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
 }
 
 }  // namespace
+
+TEST_F(ReportPage, ThePeriodYearsReachTheCurrentYear) {
+  SystemTypeWindow& w = app->MainForm();
+  const QString thisYear = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QChar(u'0'));
+  for (QComboBox* years : {w.YearFrom, w.YearTo}) {
+    EXPECT_EQ(years->itemText(0), "06");
+    EXPECT_EQ(years->itemText(years->count() - 1), thisYear);
+  }
+}
