@@ -129,7 +129,7 @@ void FillReport(const platform::TextGrid& journal, const std::vector<int>& rows,
 
 bool IsEmptyReport(const platform::TextGrid& report) {
   const QString first = report.cell(1, 1);
-  return first.isEmpty() || first == QStringLiteral("   Дата");
+  return first.isEmpty() || first == kEmptyReportMark;
 }
 
 QString AreaSection(const QString& area) {

@@ -65,7 +65,9 @@ std::vector<int> FilterJournal(const EventFilter& filter, const platform::TextGr
 // Writes the selected rows into the report grid, numbered from 1. With nothing selected the
 // report holds one row repeating the journal's titles, by which an empty report is known.
 void FillReport(const platform::TextGrid& journal, const std::vector<int>& rows, platform::TextGrid& report);
-// The report holds no event.
+// Cell (1, 1) of a report that found nothing: the date title repeated.
+inline const QString kEmptyReportMark = QStringLiteral("   Дата");
+// The report holds no event that could be saved.
 bool IsEmptyReport(const platform::TextGrid& report);
 
 // "раздел №5" of "раздел №5 (кухня)"; an area without a room name comes back whole.

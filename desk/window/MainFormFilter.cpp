@@ -136,7 +136,8 @@ void TMainForm::RunSearchClick() {
   LoadButton->setEnabled(false);
   PageControl1Change();
   setBusyCursor(false);
-  const int found = IsEmptyReport(*m_report) ? 0 : m_report->rows() - 1;
+  // Only the repeated titles mean nothing was found; a hit may have an empty date.
+  const int found = m_report->cell(1, 1) == kEmptyReportMark ? 0 : m_report->rows() - 1;
   setStatusText(QStringLiteral("После фильтрации найдено ") + QString::number(found) + QStringLiteral(" событий"));
 }
 

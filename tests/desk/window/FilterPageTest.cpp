@@ -127,5 +127,18 @@ TEST_F(FilterPageTest, CorrectedRpdRangeShowsAndNothingFoundSaysZero) {
   EXPECT_EQ(w.statusText(), "После фильтрации найдено 0 событий");
 }
 
+TEST_F(FilterPageTest, AHitWithoutADateIsCountedAsFound) {
+  TMainForm& w = window();
+  // A row of a hand-made event file: no date, but an alarm.
+  w.journalGrid().setRowTexts(1, {"1", "", "", "Тревога", "раздел №4 ", "Тревога:", ""});
+  box("ByZone")->click();
+  find<QCheckBox>(w, "Zone1")->click();
+  find<QCheckBox>(w, "Zone4")->click();
+  w.RunSearchClick();
+  ASSERT_EQ(w.reportGrid().rows(), 2);
+  EXPECT_EQ(w.reportGrid().cell(5, 1), "Тревога:");
+  EXPECT_EQ(w.statusText(), "После фильтрации найдено 1 событий");
+}
+
 }  // namespace
 }  // namespace desk
