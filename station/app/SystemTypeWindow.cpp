@@ -547,6 +547,7 @@ ReportCriteria SystemTypeWindow::reportCriteria() const {
 }
 
 void SystemTypeWindow::CreateReportButtonClick() {
+  if (m_download.busy()) return;
   ClearReportGrid();
   const ReportOutcome outcome = RunReport(m_db, reportFilterTable(m_variant.type), reportCriteria(),
                                           m_services.tables.filterWords, m_reportGrid);
@@ -558,7 +559,11 @@ void SystemTypeWindow::CreateReportButtonClick() {
   }
 }
 
-void SystemTypeWindow::SaveButtonClick() { m_reportFile->SaveButtonClick(m_mainGrid); }
+void SystemTypeWindow::SaveButtonClick() {
+  // The journal grid is being refilled: a file of it would hold half a download.
+  if (m_download.busy()) return;
+  m_reportFile->SaveButtonClick(m_mainGrid);
+}
 
 void SystemTypeWindow::OpenButtonClick() {
   if (m_download.busy()) return;
@@ -566,6 +571,7 @@ void SystemTypeWindow::OpenButtonClick() {
 }
 
 void SystemTypeWindow::ExportButtonClick() {
+  if (m_download.busy()) return;
   // The grid of the page on view; the filter page has none.
   const int page = MainPageC->currentIndex();
   if (page != 0 && page != kReportPage) return;

@@ -360,6 +360,35 @@ TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
   EXPECT_TRUE(q.FormClose());
 }
 
+// The Зорган-Q window lets clicks through while it reads the journal; none of the file, export or
+// report buttons may act on a grid or a table that the download is refilling.
+TEST_F(StationFixture, WhileTheJournalIsReadTheFileExportAndReportButtonsDoNothing) {
+  SystemTypeWindow& q = app->MainFormQ();
+  std::vector<std::uint8_t> journal;
+  loadQDevice(bus.addDevice(), journal);
+  q.ByEvent->click();
+  q.findChild<QCheckBox*>("OnLine")->click();
+  q.reportGrid().setRows(3);
+  q.reportGrid().setRowTexts(1, {"1", "earlier report"});
+  q.MainPageC->setCurrentIndex(0);
+  dialogs.fileNames = {dir.file("Reports/during.rpt"), dir.file("Reports/during.rpt")};
+  bool clickedWhileBusy = false;
+  QTimer::singleShot(0, &q, [&] {
+    clickedWhileBusy = q.download().busy();
+    for (QPushButton* button : {q.SaveButton, q.OpenButton, q.Button2, q.CreateReportButton}) button->click();
+  });
+  q.GetJournalButtonClick();
+
+  ASSERT_TRUE(clickedWhileBusy);
+  EXPECT_TRUE(dialogs.fileDialogs.empty());
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(shell.documents.empty());
+  EXPECT_EQ(q.MainPageC->currentIndex(), 0);
+  EXPECT_EQ(q.reportGrid().rows(), 3);
+  EXPECT_EQ(q.reportGrid().cell(1, 1), "earlier report");
+  EXPECT_EQ(q.journalGrid().rows(), 4);  // the download itself went on
+}
+
 TEST_F(StationFixture, HandOverStartsTheReaderWithoutTouchingTheDevice) {
   SystemTypeWindow& nxm = app->MainForm();
   nxm.COMChB->setChecked(true);
