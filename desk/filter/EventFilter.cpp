@@ -115,10 +115,20 @@ std::vector<int> FilterJournal(const EventFilter& filter, const platform::TextGr
   return rows;
 }
 
+QStringList journalHeaderTexts() {
+  return {QStringLiteral("   №"),
+          QStringLiteral("   Дата"),
+          QStringLiteral("  Время"),
+          QStringLiteral("         Cобытие"),
+          QStringLiteral("       Область события"),
+          QStringLiteral("  Детализация события"),
+          QStringLiteral(" Источник события")};
+}
+
 void FillReport(const platform::TextGrid& journal, const std::vector<int>& rows, platform::TextGrid& report) {
   const std::vector<int> shown = rows.empty() ? std::vector<int>{0} : rows;
   report.setRows(static_cast<int>(shown.size()) + 1);
-  report.setRowTexts(0, journal.rowTexts(0));
+  report.setRowTexts(0, journalHeaderTexts());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int r = static_cast<int>(i) + 1;
     QStringList texts = journal.rowTexts(shown[i]);

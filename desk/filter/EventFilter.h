@@ -62,8 +62,12 @@ struct EventFilter {
 // The journal rows (1 and up) that the filter selects, each once, in journal order.
 std::vector<int> FilterJournal(const EventFilter& filter, const platform::TextGrid& journal);
 
+// Row 0 of the journal and report grids (column 3 starts with a Latin capital C).
+QStringList journalHeaderTexts();
+
 // Writes the selected rows into the report grid, numbered from 1. With nothing selected the
-// report holds one row repeating the journal's titles, by which an empty report is known.
+// report holds one row repeating the journal's row 0, by which an empty report is known. Row 0
+// of the report gets the titles whatever the journal's row 0 holds.
 void FillReport(const platform::TextGrid& journal, const std::vector<int>& rows, platform::TextGrid& report);
 // Cell (1, 1) of a report that found nothing: the date title repeated.
 inline const QString kEmptyReportMark = QStringLiteral("   Дата");

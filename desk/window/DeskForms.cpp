@@ -6,21 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "desk/filter/EventFilter.h"
 #include "desk/window/DeskContext.h"
 #include "platform/Shell.h"
 #include "platform/ui/TextGridView.h"
 
 namespace desk {
-
-QStringList journalHeaderTexts() {
-  return {QStringLiteral("   №"),
-          QStringLiteral("   Дата"),
-          QStringLiteral("  Время"),
-          QStringLiteral("         Cобытие"),
-          QStringLiteral("       Область события"),
-          QStringLiteral("  Детализация события"),
-          QStringLiteral(" Источник события")};
-}
 
 void setJournalColumns(platform::TextGridView& grid) {
   // The widths were chosen for a narrower font than the desktop's: a column is widened where

@@ -12,8 +12,6 @@ class TextGridView;
 
 namespace desk {
 
-// Row 0 of the journal and report grids (column 3 starts with a Latin capital C).
-QStringList journalHeaderTexts();
 // Column widths and row height shared by the journal and report grids.
 void setJournalColumns(platform::TextGridView& grid);
 void setTextColor(QWidget* widget, const QColor& color);

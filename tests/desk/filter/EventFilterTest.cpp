@@ -195,6 +195,16 @@ TEST(FillReportTest, NothingFoundRepeatsTheTitlesInRowOne) {
   EXPECT_TRUE(IsEmptyReport(blank));
 }
 
+TEST(FillReportTest, EverySearchWritesTheTitlesIntoRowZero) {
+  platform::TextGrid untitled(7, 3);
+  untitled.setRowTexts(1, kRows[0]);
+  platform::TextGrid report(7, 2);
+  report.setRowTexts(0, {"x", "x", "x", "x", "x", "x", "x"});
+  FillReport(untitled, {1}, report);
+  EXPECT_EQ(report.rowTexts(0), kTitles);
+  EXPECT_EQ(journalHeaderTexts(), kTitles);
+}
+
 TEST(FillReportTest, NoLimitOnTheNumberOfHits) {
   platform::TextGrid big(7, 5001);
   for (int r = 1; r < big.rows(); ++r) big.setRowTexts(r, {"", "01.01.09", "", "", "пульт", "", ""});
