@@ -213,6 +213,8 @@ void SystemTypeWindow::buildFilterPage() {
   for (int n = 1; n <= m_variant.rpdCount; ++n) rpd.append(QStringLiteral("РПД%1").arg(n));
   systemLayout->addWidget(RpuCmB = combo(QStringLiteral("RpuCmB"), rpu, true, system), 1, 1);
   systemLayout->addWidget(RpdCmB = combo(QStringLiteral("RpdCmB"), rpd, true, system), 2, 1);
+  // A typed text is no new unit: an item added behind "РПУ4" would be read as unit 5.
+  for (QComboBox* units : {RpuCmB, RpdCmB}) units->setInsertPolicy(QComboBox::NoInsert);
   left->addWidget(system);
 
   auto* part = GroupBoxPart = group(QStringLiteral("GroupBoxPart"), m_variant.partGroupCaption);
@@ -466,6 +468,10 @@ void makeUsable(Usable usable, const Widgets& widgets) {
 
 using Controls = std::initializer_list<QWidget*>;
 
+// The item whose text the combo shows, -1 for none: text typed over a chosen item replaces it on
+// view, and the report must not go on reading the item that is no longer shown.
+int itemOnView(const QComboBox* combo) { return combo->findText(combo->currentText(), Qt::MatchExactly); }
+
 }  // namespace
 
 void SystemTypeWindow::BySystemClick(QCheckBox* clicked) {
@@ -538,8 +544,8 @@ ReportCriteria SystemTypeWindow::reportCriteria() const {
   for (QCheckBox* box : m_eventBoxes) {
     if (box->isChecked()) criteria.checkedBoxes.insert(box->objectName());
   }
-  criteria.rpuIndex = RpuCmB->currentIndex();
-  criteria.rpdIndex = RpdCmB->currentIndex();
+  criteria.rpuIndex = itemOnView(RpuCmB);
+  criteria.rpdIndex = itemOnView(RpdCmB);
   criteria.name = nameEdit()->text();
   criteria.from = {DateFrom->currentText(), MonthFrom->currentText(), YearFrom->currentText()};
   criteria.to = {DateTo->currentText(), MonthTo->currentText(), YearTo->currentText()};

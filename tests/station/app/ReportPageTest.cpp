@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,6 +231,35 @@ TEST_F(ReportPage, ACheckedReceiverKeepsItsDisabledComboThroughOtherModes) {
   w.Rpu->click();
   w.Rpu->click();
   EXPECT_TRUE(w.RpuCmB->isEnabled());
+}
+
+// The unit combos have an edit field; what is typed there and confirmed with Enter.
+TEST_F(ReportPage, ATypedUnitIsNoNewItemAndTheReportReadsTheUnitOnView) {
+  SystemTypeWindow& w = app->MainFormNX();
+  storeEvents({{"01.01.08", "a", "Восстановление", "", "", "РПУ #2"},
+               {"01.01.08", "b", "Восстановление", "", "", "РПУ #3"},
+               {"01.01.08", "c", "Восстановление", "", "", "РПУ #5"}});
+  w.BySystem->click();
+  w.Rpu->click();
+  w.RpuCmB->setCurrentIndex(3);
+  const auto typeAndReport = [&](const QString& text) {
+    w.RpuCmB->lineEdit()->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.RpuCmB->lineEdit(), &enter);
+    w.CreateReportButton->click();
+    QString tags;
+    for (int r = 1; r < w.reportGrid().rows(); ++r) tags += w.reportGrid().cell(2, r);
+    return tags;
+  };
+  const struct {
+    const char* typed;
+    const char* tags;
+  } cases[] = {{"РПУ2", "a"}, {"5", "abc"}, {"", "abc"}, {"все", "abc"}, {"РПУ3", "b"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(typeAndReport(QString::fromUtf8(c.typed)), QString::fromUtf8(c.tags)) << c.typed;
+    EXPECT_EQ(w.RpuCmB->count(), 5) << c.typed;
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(ReportPage, ClearReportGridEmptiesTheBodyOverTheGridsOwnSize) {
