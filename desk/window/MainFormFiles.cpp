@@ -78,7 +78,10 @@ TMainForm::SaveOutcome TMainForm::SaveButtonClick() {
   SaveDialog1.fileName = defaultFileName(QStringLiteral("report-NXM_"));
   QString reportName;
   const SaveOutcome outcome = saveEventFile(*m_journal, ReportSource::Journal, SaveDialog1, reportName);
-  if (outcome == SaveOutcome::Saved) setStatusText(QStringLiteral("Записано в ") + reportName);
+  if (outcome == SaveOutcome::Saved) {
+    setStatusText(QStringLiteral("Запись журнала в файл завершена."));
+    setStatusText(QStringLiteral("Записано в ") + reportName);
+  }
   return outcome;
 }
 
