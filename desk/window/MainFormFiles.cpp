@@ -124,6 +124,7 @@ void TMainForm::LoadButtonClick() {
   for (int n = 1; n <= file.eventLines.size(); ++n) {
     m_journal->setRowTexts(n, QStringList{QString::number(n)} + *RowLineFields(file.eventLines[n - 1]));
   }
+  showJournalPage();
   StringGrid1->scrollToTop();
   setStatusText(QStringLiteral("Чтение журнала из файла (") + QFileInfo(fileName).fileName() + QStringLiteral(") завершено."));
 }

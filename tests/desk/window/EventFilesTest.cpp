@@ -137,6 +137,21 @@ TEST_F(EventFilesTest, OpeningBringsTheSavedRowsBackWithPlainNumbers) {
   EXPECT_FALSE(w.JournalSaved);
 }
 
+TEST_F(EventFilesTest, OpeningShowsTheFirstPage) {
+  TMainForm& w = window();
+  fillJournal(1);
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  w.findChild<QPushButton*>("SaveButton")->click();
+  auto* pages = find<QTabWidget>(w, "PageControl1");
+  pages->setTabVisible(2, true);
+  pages->setCurrentIndex(2);
+
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  w.LoadButtonClick();
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_TRUE(find<QPushButton>(w, "LoadButton")->isEnabled());
+}
+
 struct ForeignCase {
   const char* name;
   QString content;
