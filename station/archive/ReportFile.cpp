@@ -98,6 +98,8 @@ ReadResult parse(const QByteArray &bytes) {
     }
     content.rows.push_back(std::move(fields));
   }
+  for (qsizetype i = present + 1; i < lines.size(); ++i)
+    content.unshownRows.push_back(lines[i].split(u'_'));
   return {std::move(content), {}};
 }
 
@@ -144,8 +146,12 @@ QStringList ReportFile::trace(const report_file::Content &content) const {
     out.append(QStringLiteral("Количество строк - ") + content.countLine);
   }
   out.append(QStringLiteral("Длина tmp1 - %1").arg(content.countLine.size()));
-  for (const QStringList &fields : content.rows)
-    out += fields;
+  // Every line read is traced, also those beyond the count that the grid
+  // does not show.
+  for (const auto *rows : {&content.rows, &content.unshownRows}) {
+    for (const QStringList &fields : *rows)
+      out += fields;
+  }
   return out;
 }
 

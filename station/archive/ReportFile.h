@@ -33,6 +33,8 @@ struct Content {
   int rowCount = 0;  // N
   std::vector<QStringList>
       rows; // the data lines present, at most N, each of at most seven fields
+  std::vector<QStringList>
+      unshownRows; // the lines beyond the N-th: traced, never shown
 };
 
 struct ReadResult {
@@ -41,7 +43,7 @@ struct ReadResult {
 };
 
 // A data line ends with LF (a CR before it belongs to the line end); a last
-// line without one counts too. Lines beyond the N-th are ignored; rows the file
+// line without one counts too. Lines beyond the N-th are no rows; rows the file
 // lacks stay empty.
 ReadResult parse(const QByteArray &bytes);
 

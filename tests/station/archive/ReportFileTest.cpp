@@ -204,6 +204,16 @@ TEST_F(ReportFileTest, TheTraceHoldsTheCountLineItsLengthAndEveryField) {
             (QStringList{"Строк: 2", "Длина tmp1 - 1", "1"}));
 }
 
+TEST_F(ReportFileTest, LinesBeyondTheCountAreTracedButNeitherShownNorStored) {
+  EXPECT_TRUE(open(folder.write("long.rpt", "1\r\n1_a\r\n2_b_c\r\n3\r\n")));
+  EXPECT_EQ(grid.rows(), 2);
+  EXPECT_EQ(grid.rowTexts(1), (QStringList{"1", "a", "", "", "", "", ""}));
+  ASSERT_EQ(window.refreshedWith.size(), 1u);
+  EXPECT_EQ(window.refreshedWith[0].size(), 1);
+  EXPECT_EQ(window.trace, (QStringList{"Количество строк - 1", "Длина tmp1 - 1",
+                                       "1", "a", "2", "b", "c", "3"}));
+}
+
 TEST_F(ReportFileTest, TheNxTraceFormatFromTheLibraryIsNeverAPrintfFormat) {
   tables.messageTexts[312] = QStringLiteral("%n%s%p %s");
   open(folder.write("t.rpt", "0\r\n"), SystemType::NX);
