@@ -44,16 +44,21 @@ TEST(ColumnReportTest, HeadingHintAndColumnTitlesBySource) {
   EXPECT_EQ(journal[0], "             Содержимое журнала из файла /tmp/X.txt");
   EXPECT_EQ(journal[1], "<Для удобства просмотра журнала в параметрах страницы выбрать АЛЬБОМНАЯ ориентация >");
   EXPECT_EQ(journal[2], "  ");
+  EXPECT_EQ(journal[3],
+            "№       Дата      Время      Cобытие              Область события       Детализация события      Источник события    ");
   EXPECT_EQ(journal[3].size(), 117);
-  EXPECT_TRUE(journal[3].startsWith("№       Дата      Время      C"));
+  EXPECT_EQ(journal[3].count(QChar(u'C')), 1);  // Latin, before обытие
   EXPECT_EQ(journal[4], "  ");
   EXPECT_TRUE(journal[5].startsWith("1.   05.12.09  23:05:00"));
   EXPECT_TRUE(journal[6].startsWith("2." + QString(13, u' ') + "!!!" + QString(7, u' ') + "ВОЗМОЖНА"));
 
   const QStringList selection = ColumnReport(ReportSource::Selection, "/tmp/Y.doc", lines);
   EXPECT_EQ(selection[0], "             Выборка журнала из файла /tmp/Y.doc");
+  EXPECT_EQ(selection[1], journal[1]);
+  EXPECT_EQ(selection[3],
+            "№       Дата    Время        Cобытие              Область события       Детализация события      Источник события    ");
   EXPECT_EQ(selection[3].size(), 117);
-  EXPECT_TRUE(selection[3].startsWith("№       Дата    Время        C"));
+  EXPECT_EQ(selection[3].count(QChar(u'C')), 1);
 }
 
 struct NameCase {

@@ -114,6 +114,40 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FileInsideTabSpan", QStringList{event(1, 0, "x"), event(1, 20, "y")}, lines('C', 'D'),
                     kRefused + "и верхняя и нижняя границы указанного файла попадают в область потеренных событий на вкладке "
                                "'Содержимое журнала'."},
+        RefusalCase{"BothEndAlikeFileStartsEarlier", QStringList{event(1, 0, "x")} + lines('C', 'D'), lines('A', 'A') + lines('C', 'D'),
+                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' попадает в область потеренных данных "
+                               "указанного файла."},
+        RefusalCase{"BothEndAlikeTabStartsEarlier", QStringList{event(1, 0, "x")} + lines('C', 'D'),
+                    QStringList{event(1, 1, "y")} + lines('C', 'D'),
+                    kRefused + "верхняя граница событий указанного файла попадает в область потеренных данных на вкладке "
+                               "'Содержимое журнала'."},
+        RefusalCase{"FileEndOnTabFileStartLost", QStringList{event(1, 0, "x")} + lines('D', 'D') + QStringList{event(1, 10, "y")},
+                    QStringList{event(1, 1, "z")} + lines('D', 'D'),
+                    kRefused + "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
+                               "'Содержимое журнала'."},
+        RefusalCase{"FileStartOnTabTabStartLost", QStringList{event(1, 0, "x")} + lines('A', 'A') + lines('C', 'C'), lines('A', 'D'),
+                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
+                               "указанного файла."},
+        RefusalCase{"FileStartOnTabTabEndLost", lines('A', 'C') + QStringList{event(1, 5, "x")},
+                    lines('B', 'C') + QStringList{event(1, 10, "y")},
+                    kRefused + "нижняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
+                               "указанного файла."},
+        RefusalCase{"FileStartOnTabFileEndLost", lines('A', 'C') + QStringList{event(1, 20, "x")},
+                    lines('B', 'C') + QStringList{event(1, 10, "y")},
+                    kRefused + "нижняя граница событий указанного файла попала в область потеренных событий на вкладке "
+                               "'Содержимое журнала'."},
+        RefusalCase{"TabEndInFileTabStartLater", QStringList{event(1, 1, "x")} + lines('C', 'C'),
+                    lines('A', 'A') + lines('C', 'C') + QStringList{event(1, 5, "y")},
+                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
+                               "файла."},
+        RefusalCase{"TabEndInFileFileStartLater", QStringList{event(1, 0, "x")} + lines('C', 'C'),
+                    QStringList{event(1, 1, "y")} + lines('C', 'C') + QStringList{event(1, 5, "z")},
+                    kRefused + "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
+                               "'Содержимое журнала'."},
+        RefusalCase{"TabStartInFileTabEndEarlier", lines('C', 'C') + QStringList{event(1, 4, "x")},
+                    QStringList{event(1, 0, "y")} + lines('C', 'C') + QStringList{event(1, 10, "z")},
+                    kRefused + "нижняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
+                               "файла."},
         RefusalCase{"FileStartInsideTab", QStringList{event(1, 0, "x"), event(1, 5, "y")}, lines('C', 'H'),
                     kRefused + "верхняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
                                "журнала'."}),
@@ -193,7 +227,11 @@ TEST(ArchiveReportTest, HeadingsAndTheirOwnColumns) {
   EXPECT_EQ(report[0], "             Содержимое журнала из файла Archive_Message-NXM.doc - полный архив событий");
   EXPECT_EQ(report[1], "<Для удобства просмотра журнала в параметрах страницы программы Word выбрать АЛЬБОМНАЯ ориентация >");
   EXPECT_EQ(report[2], "  ");
-  EXPECT_TRUE(report[3].startsWith("№         Дата      Время      Cобытие            Область"));
+  EXPECT_EQ(report[3],
+            "№         Дата      Время      Cобытие            Область события       Детализация события         Источник "
+            "события    ");
+  EXPECT_EQ(report[3].count(QChar(u'C')), 1);  // Latin, before обытие
+  EXPECT_EQ(report[4], "  ");
   EXPECT_EQ(report[5], "1)      01.03.09  10:00:00  Взят" + QString(20, u' ') + "раздел №1 " + QString(15, u' ') + "по коду №1" +
                            QString(15, u' '));
   EXPECT_TRUE(report[11].startsWith("7)      01.03.09"));
