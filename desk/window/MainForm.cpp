@@ -200,6 +200,8 @@ QWidget* TMainForm::buildFilterPage() {
   ByDate = m_components.add(new QCheckBox(QStringLiteral("события за период"), switches), "ByDate", K::CheckBox);
   ByEvent = m_components.add(new QCheckBox(QStringLiteral("события по типу"), switches), "ByEvent", K::CheckBox);
   for (QCheckBox* b : {BySystem, ByZone, ByDate, ByEvent}) switchLayout->addWidget(b);
+  // The groups grow with the event-type column beside them; their boxes stay at the top.
+  switchLayout->addStretch();
   page->addWidget(switches, 1, 0);
 
   auto* system = m_components.add(new QGroupBox(QStringLiteral("\"системные\""), TabSheet2), "GroupBoxSystem", K::GroupBox);
@@ -269,6 +271,7 @@ QWidget* TMainForm::buildFilterPage() {
   for (std::size_t i = 0; i < periodLists.size(); ++i) {
     periodLayout->addWidget(periodLists[i], 1 + static_cast<int>(i) / 3, 1 + static_cast<int>(i) % 3);
   }
+  periodLayout->setRowStretch(3, 1);
   page->addWidget(period, 2, 1);
 
   auto* events = m_components.add(new QGroupBox(QStringLiteral("по типу:"), TabSheet2), "GroupBox9", K::GroupBox);
