@@ -27,6 +27,9 @@ struct FileDialogRequest {
   QString fileName;
   QString filter;         // "Отчеты (*.rpt);;Все файлы (*)"
   QString defaultSuffix;  // without the dot
+  // A save dialog asks before it names an existing file; a dialog that only picks a file to
+  // read turns this off.
+  bool confirmOverwrite = true;
 };
 
 // Every modal box and file dialog of the programs goes through here, so tests can answer them.

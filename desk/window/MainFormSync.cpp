@@ -50,6 +50,8 @@ void TMainForm::SaveSyncButClick() {
   }
   SaveDialog1.fileName.clear();
   SaveDialog1.caption = QStringLiteral("Указать файл с событиями");
+  // The dialog picks an existing file to merge; there is nothing to overwrite.
+  SaveDialog1.confirmOverwrite = false;
   const QString fileName = d.saveFileName(SaveDialog1);
   if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
 

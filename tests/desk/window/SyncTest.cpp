@@ -59,6 +59,7 @@ TEST_F(SyncTest, MergesIntoTheArchiveWithItsReport) {
   EXPECT_EQ(dialogs.boxes[1].text, kArchiveQuestion);
   EXPECT_EQ(dialogs.fileDialogs[0].caption, "Указать файл с событиями");
   EXPECT_EQ(dialogs.fileDialogs[0].fileName, "");
+  EXPECT_FALSE(dialogs.fileDialogs[0].confirmOverwrite);  // it picks a file to read
   EXPECT_EQ(archive(), QStringList{"16"} + lines('A', 'P') + QStringList{""});
   const QStringList report = platform::decodeCp1251(folder.read("Archive_Message-NXM.txt")).split("\r\n");
   ASSERT_EQ(report.size(), 5 + 16 + 1);
