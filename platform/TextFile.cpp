@@ -7,12 +7,11 @@
 
 namespace platform {
 
-std::optional<QStringList> readTextLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
+namespace {
+
+QStringList decodeTextLines(QByteArrayView bytes) {
   const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
-  const QString text = utf8 ? QString::fromUtf8(bytes.mid(3)) : decodeCp1251(bytes);
+  const QString text = utf8 ? QString::fromUtf8(bytes.sliced(3)) : decodeCp1251(bytes);
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -25,6 +24,18 @@ std::optional<QStringList> readTextLines(const QString& path) {
   if (start < text.size()) lines.append(text.mid(start));
   return lines;
 }
+
+}  // namespace
+
+ReadResult readTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
+  return {decodeTextLines(bytes), {}};
+}
+
+std::optional<QStringList> readTextLines(const QString& path) { return readTextFile(path).lines; }
 
 QByteArray encodeTextLines(const QStringList& lines) {
   QByteArray out;

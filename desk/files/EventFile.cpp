@@ -1,6 +1,5 @@
 #include "desk/files/EventFile.h"
 
-#include <QFile>
 #include <array>
 
 namespace desk {
@@ -54,13 +53,9 @@ EventFile::ReadResult EventFile::parse(const QStringList& fileLines) {
 }
 
 EventFile::ReadResult EventFile::load(const QString& path) {
-  const std::optional<QStringList> lines = platform::readTextLines(path);
-  if (!lines) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return {Error::Unreadable, file.errorString(), {}};
-  }
-  return parse(*lines);
+  const platform::ReadResult read = platform::readTextFile(path);
+  if (!read.lines) return {Error::Unreadable, read.error, {}};
+  return parse(*read.lines);
 }
 
 QStringList EventFile::fileLines(const QStringList& eventLines) {
