@@ -56,12 +56,7 @@ const SystemVariant& SystemVariant::of(SystemType type) {
       "события по разделам", "по разделам:", "PartName", "Введите название раздела", 192,
       with(commonEventBoxes(), {{"Attention", kAttention}}),
       false, false};
-  switch (type) {
-    case SystemType::Q: return q;
-    case SystemType::NX: return nx;
-    case SystemType::NXM: return nxm;
-  }
-  return q;
+  return forSystemType(type, q, nx, nxm);
 }
 
 }  // namespace station

@@ -140,12 +140,7 @@ const ReportFilterTable& reportFilterTable(SystemType type) {
   static const ReportFilterTable q = qTable();
   static const ReportFilterTable nx = nxTable();
   static const ReportFilterTable nxm = nxmTable();
-  switch (type) {
-    case SystemType::Q: return q;
-    case SystemType::NX: return nx;
-    case SystemType::NXM: return nxm;
-  }
-  return q;
+  return forSystemType(type, q, nx, nxm);
 }
 
 }  // namespace station

@@ -70,12 +70,7 @@ const DownloadVariant& downloadVariant(SystemType type) {
   static const DownloadVariant q = fiveTableVariant(SystemType::Q, {}, true);
   static const DownloadVariant nx = nxVariant();
   static const DownloadVariant nxm = fiveTableVariant(SystemType::NXM, QStringLiteral("add1.exe"), false);
-  switch (type) {
-    case SystemType::Q: return q;
-    case SystemType::NX: return nx;
-    case SystemType::NXM: return nxm;
-  }
-  return q;
+  return forSystemType(type, q, nx, nxm);
 }
 
 }  // namespace station

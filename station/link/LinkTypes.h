@@ -10,6 +10,17 @@ namespace station {
 // The three system types of the station; their windows share one implementation.
 enum class SystemType { Q, NX, NXM };
 
+// Of three values given in the order Q, NX, NXM, the one that belongs to the system type.
+template <typename T>
+const T& forSystemType(SystemType type, const T& q, const T& nx, const T& nxm) {
+  switch (type) {
+    case SystemType::NX: return nx;
+    case SystemType::NXM: return nxm;
+    case SystemType::Q: break;
+  }
+  return q;
+}
+
 // One device table as the table directory gives it (16-bit words held in 32-bit integers).
 struct TableDescriptor {
   std::int32_t Number = 0;
