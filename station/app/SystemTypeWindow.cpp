@@ -1,7 +1,6 @@
 #include "station/app/SystemTypeWindow.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QComboBox>
@@ -135,7 +134,7 @@ void SystemTypeWindow::buildJournalPage() {
   Memo1->setReadOnly(true);
   tmpListB = m_form.add(ComponentKind::ListBox, QStringLiteral("tmpListB"), new QListWidget(page));
   m_downloadBuffer = sampleRecords();
-  downloadBufferChanged();
+  fillDownloadBufferView();
   for (QWidget* w : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(tmpListB)}) {
     w->setFixedHeight(150);
     w->setVisible(false);
@@ -367,8 +366,12 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
 }
 
 void SystemTypeWindow::downloadBufferChanged() {
-  // Tens of thousands of items: the list box is filled only while someone looks at it.
-  if (tmpListB->isHidden() && tmpListB->count() > 0 && m_downloadBuffer.size() > 320) return;
+  // Tens of thousands of items: the list box is filled only while someone looks at it (F5).
+  tmpListB->clear();
+  if (!tmpListB->isHidden()) fillDownloadBufferView();
+}
+
+void SystemTypeWindow::fillDownloadBufferView() {
   tmpListB->clear();
   QStringList items;
   items.reserve(static_cast<qsizetype>(m_downloadBuffer.size()));
@@ -607,18 +610,9 @@ void SystemTypeWindow::ArcLoadButtonClick() {
 
 bool SystemTypeWindow::FormClose() { return m_download.FormClose(); }
 
-void SystemTypeWindow::closeEvent(QCloseEvent* event) {
-  bool mayClose = false;
-  platform::runGuarded(m_services.dialogs, [&] { mayClose = FormClose(); });
-  if (mayClose) {
-    QDialog::closeEvent(event);
-  } else {
-    event->ignore();
-  }
-}
-
 void SystemTypeWindow::reject() {
-  // Escape and the close box come here; a running download keeps the window open.
+  // Escape, the close box (through QDialog's close handling) and the program's own closing come
+  // here; a running download keeps the window open.
   bool mayClose = false;
   platform::runGuarded(m_services.dialogs, [&] { mayClose = FormClose(); });
   if (mayClose) QDialog::reject();

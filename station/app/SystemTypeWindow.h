@@ -133,7 +133,6 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildJournalPage();
@@ -143,6 +142,7 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
   void setTitles(platform::TextGrid& grid);
   platform::TextGridView* makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent);
   void downloadBufferChanged();
+  void fillDownloadBufferView();
   void connectFilterPage();
   QLabel* nameLabel() const { return PartNameLabel ? PartNameLabel : ObjNameLabel; }
   QLineEdit* nameEdit() const { return PartNameEdit ? PartNameEdit : ObjNameEdit; }
@@ -183,7 +183,6 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
   JournalDownload m_download;
   std::unique_ptr<ReportFile> m_reportFile;  // made once WorkDir is known
   SpreadsheetExport m_export;
-  bool m_closingByProgram = false;
 };
 
 }  // namespace station
