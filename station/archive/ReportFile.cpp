@@ -87,16 +87,7 @@ ReadResult parse(const QByteArray &bytes) {
   const int present = std::min<qsizetype>(lines.size() - 1, *n);
   content.rows.reserve(present);
   for (int i = 1; i <= present; ++i) {
-    QStringList fields = lines[i].split(u'_');
-    if (fields.size() > kFields) {
-      return {std::nullopt,
-              QStringLiteral(
-                  "line %1 has %2 fields separated by \"_\", a row has %3")
-                  .arg(i + 1)
-                  .arg(fields.size())
-                  .arg(kFields)};
-    }
-    content.rows.push_back(std::move(fields));
+    content.rows.push_back(lines[i].split(u'_'));
   }
   for (qsizetype i = present + 1; i < lines.size(); ++i)
     content.unshownRows.push_back(lines[i].split(u'_'));
@@ -191,8 +182,11 @@ bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
     const report_file::Content &content = *read.content;
     grid.clearBody();
     grid.setRows(content.rowCount + 1);
+    // A "_" inside a cell of an older file split it in two: the fields beyond
+    // the seventh have no column and are dropped.
     for (std::size_t i = 0; i < content.rows.size(); ++i)
-      grid.setRowTexts(static_cast<int>(i) + 1, content.rows[i]);
+      grid.setRowTexts(static_cast<int>(i) + 1,
+                       content.rows[i].mid(0, report_file::kFields));
     m_window.setTraceLines(trace(content));
     opened = true;
   }
