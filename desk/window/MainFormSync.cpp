@@ -71,10 +71,10 @@ void TMainForm::SaveSyncButClick() {
   // The archive belongs to the folder the program was started in, wherever the file came from.
   const QDir folder(m_context.startFolder);
   const platform::WriteResult written = EventFile::save(folder.filePath(kArchiveFileName), archive);
-  if (!written.ok) return d.showError(written.error);
+  if (!written.ok) return d.showError(written.message());
   const QString reportName = ArchiveReportName(ReportIsDoc);
   const platform::WriteResult report = platform::writeTextLines(folder.filePath(reportName), archiveReport(reportName, archive));
-  if (!report.ok) return d.showError(report.error);
+  if (!report.ok) return d.showError(report.message());
   setStatusText(QStringLiteral("Синхронизация завершена. Данные записаны в файл Archive_Message-NXM."));
 }
 

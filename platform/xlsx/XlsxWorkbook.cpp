@@ -56,7 +56,7 @@ void XlsxWorkbook::setColumnWidth(int column, int width) {
 WriteResult XlsxWorkbook::save() {
   if (!m_workbook)
     return {false,
-            QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error)))};
+            QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))), m_path};
   // Closing writes the file and frees the workbook whatever the outcome.
   const lxw_error closed = workbook_close(m_workbook);
   m_workbook = nullptr;
@@ -67,7 +67,7 @@ WriteResult XlsxWorkbook::save() {
     return {};
   QFile::remove(m_path);
   return {false,
-          QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error)))};
+          QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))), m_path};
 }
 
 } // namespace platform

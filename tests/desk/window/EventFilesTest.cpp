@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "DeskWindowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "desk/window/MainForm.h"
 
 namespace desk {
@@ -72,6 +74,50 @@ TEST_F(EventFilesTest, FailedSaveIsShownAndNotCountedAsSaved) {
   EXPECT_FALSE(w.JournalSaved);
   EXPECT_EQ(w.statusText(), "before");
 }
+
+// "Сохранить все" on a disk that fills up: the file that does not fit is named with the reason,
+// every earlier file keeps its bytes, and nothing after the failed write happens.
+struct FullDiskCase {
+  const char* name;
+  int rows;
+  long limit;
+  const char* failedFile;
+  bool journalSaved;  // the event file went through before the report failed
+};
+
+class SaveOnFullDiskTest : public EventFilesTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SaveOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
+  const FullDiskCase& c = GetParam();
+  TMainForm& w = window();
+  fillJournal(c.rows);
+  w.setStatusText("before");
+  folder.writeBytes("X.mes", "1\r\nearlier\r\n");
+  folder.writeBytes("X.doc", "earlier report");
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  const QStringList seen = testing_support::runWithFileSizeLimit(c.limit, [&] {
+    find<QPushButton>(w, "SaveButton")->click();
+    QStringList out{w.statusText(), w.JournalSaved ? "saved" : "not saved"};
+    for (const auto& box : dialogs.boxes) out << box.caption << box.text;
+    return out;
+  });
+  const QString failed = folder.file(QString::fromLatin1(c.failedFile));
+  EXPECT_EQ(seen, QStringList({"before", c.journalSaved ? "saved" : "not saved", "Error",
+                               "Cannot create file \"" + failed + "\". File too large"}));
+  EXPECT_EQ(folder.read("X.doc"), "earlier report");
+  if (c.journalSaved) {
+    EXPECT_TRUE(text("X.mes").startsWith(QString::number(c.rows) + "\r\n" + kLine.left(9)));
+  } else {
+    EXPECT_EQ(folder.read("X.mes"), "1\r\nearlier\r\n");
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"X.doc", "X.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveOnFullDiskTest,
+                         ::testing::Values(FullDiskCase{"SmallEventFile", 3, 100, "X.mes", false},
+                                           FullDiskCase{"LargeEventFile", 600, 100, "X.mes", false},
+                                           FullDiskCase{"ReportAfterTheEventFile", 3, 400, "X.doc", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventFilesTest, AFailedSaveAtClosingKeepsTheWindowOpen) {
   TMainForm& w = window();

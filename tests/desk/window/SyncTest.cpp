@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "DeskWindowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
 
@@ -66,6 +67,23 @@ TEST_F(SyncTest, MergesIntoTheArchiveWithItsReport) {
   EXPECT_EQ(report[0], "             Содержимое журнала из файла Archive_Message-NXM.txt - полный архив событий");
   EXPECT_TRUE(report[20].startsWith("16)     01.03.09  10:15:00  P"));
   EXPECT_EQ(w.statusText(), "Синхронизация завершена. Данные записаны в файл Archive_Message-NXM.");
+}
+
+TEST_F(SyncTest, OnAFullDiskTheEarlierArchiveStaysAndNoSuccessIsShown) {
+  TMainForm& w = window();
+  w.setStatusText("before");
+  showOnTab(lines('K', 'P'));
+  pick("old.mes", lines('A', 'M'));
+  folder.writeBytes("Archive_Message-NXM.mes", "earlier archive");
+  folder.writeBytes("Archive_Message-NXM.doc", "earlier report");
+  const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
+    find<QPushButton>(w, "SaveSyncBut")->click();
+    return QStringList{w.statusText(), dialogs.boxes.back().caption, dialogs.boxes.back().text};
+  });
+  EXPECT_EQ(seen, QStringList({"before", "Error",
+                               "Cannot create file \"" + folder.file("Archive_Message-NXM.mes") + "\". File too large"}));
+  EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), "earlier archive");
+  EXPECT_EQ(folder.read("Archive_Message-NXM.doc"), "earlier report");
 }
 
 TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
