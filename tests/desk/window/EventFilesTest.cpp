@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "DeskWindowFixture.h"
+#include "desk/decode/JournalImageBuilder.h"
 #include "support/FileSizeLimit.h"
 #include "desk/window/MainForm.h"
 
@@ -181,6 +182,33 @@ TEST_F(EventFilesTest, OpeningBringsTheSavedRowsBackWithPlainNumbers) {
   EXPECT_EQ(w.statusText(), "Чтение журнала из файла (X.mes) завершено.");
   EXPECT_FALSE(w.JournalRead);
   EXPECT_FALSE(w.JournalSaved);
+}
+
+// A damaged panel record decodes to date and time parts of three digits; the journal saved
+// with it opens again as the same rows.
+TEST_F(EventFilesTest, ADamagedRecordSavedOpensAsTheSameRows) {
+  TMainForm& w = window();
+  const DecodedJournal decoded = testing::JournalImageBuilder()
+                                     .header(3, 0)
+                                     .record(0, {.day = 0x01, .month = 0x03, .year = 160})
+                                     .record(1, {.seconds = 0x30, .day = 0x02, .month = 0x03, .year = 9})
+                                     .record(2, {.hours = 0xFA, .day = 0xFA, .month = 0x03, .year = 170})
+                                     .decode();
+  ASSERT_EQ(decoded.rows.size(), 3u);
+  w.journalGrid().setRows(4);
+  for (int r = 1; r <= 3; ++r) w.journalGrid().setRowTexts(r, decoded.rows[static_cast<std::size_t>(r - 1)].texts());
+  const QStringList dates{w.journalGrid().cell(1, 1), w.journalGrid().cell(1, 2), w.journalGrid().cell(1, 3)};
+  EXPECT_EQ(dates.first(), "01.03.160") << dates.join(' ').toStdString();
+  QList<QStringList> shown;
+  for (int r = 1; r <= 3; ++r) shown.append(w.journalGrid().rowTexts(r).mid(1));
+
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  w.LoadButtonClick();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
+  ASSERT_EQ(w.journalGrid().rows(), 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.journalGrid().rowTexts(r).mid(1), shown[r - 1]) << r;
 }
 
 TEST_F(EventFilesTest, OpeningShowsTheFirstPage) {
