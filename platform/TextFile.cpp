@@ -69,10 +69,23 @@ QString ReadResult::message() const {
 }
 
 ReadResult readTextFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString(), path};
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString(), path};
+  // Read through the system itself, so a failure carries the system's own reason.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, qt_error_string(errno), path};
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return {std::nullopt, qt_error_string(error), path};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  ::close(fd);
   return {decodeTextLines(bytes), {}, path};
 }
 

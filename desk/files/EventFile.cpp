@@ -67,7 +67,7 @@ EventFile::ReadResult EventFile::parse(const QStringList& fileLines) {
 
 EventFile::ReadResult EventFile::load(const QString& path) {
   const platform::ReadResult read = platform::readTextFile(path);
-  if (!read.lines) return {Error::Unreadable, read.error, {}};
+  if (!read.lines) return {Error::Unreadable, read.message(), {}};
   return parse(*read.lines);
 }
 

@@ -45,7 +45,7 @@ class EventFile {
   };
   struct ReadResult {
     Error error = Error::None;
-    QString detail;  // the system's reason or the offending line, for the user
+    QString detail;  // Unreadable: the file's name and the system's reason, for the user; else the offending line
     QStringList eventLines;
   };
 

@@ -253,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
                                            ForeignCase{"ShortLine", "2\r\n" + kLine + "\r\n05.12.09R10:00:00R\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EventFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  dialogs.fileNames.push_back(unreadableFile());
+  window().LoadButtonClick();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_EQ(dialogs.boxes[0].text, cannotOpen(folder.file("dir.mes")));
+}
+
 TEST_F(EventFilesTest, MissingFileOrCancelLeavesTheGrids) {
   TMainForm& w = window();
   fillJournal(3);
