@@ -1,7 +1,13 @@
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Cp1251.h"
 
@@ -25,14 +31,62 @@ QStringList decodeTextLines(QByteArrayView bytes) {
   return lines;
 }
 
+QString nameAndReason(const QString& format, const QString& path, const QString& reason) {
+  return format.arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Writes all bytes; false with errno set when the system takes fewer.
+bool writeAll(int fd, QByteArrayView bytes) {
+  const char* at = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    at += n;
+    left -= n;
+  }
+  return true;
+}
+
+// The folder's entry of a renamed file reaches the disk only with the folder itself; a
+// folder that cannot be synced still holds the whole file, so this is best effort.
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
+QString ReadResult::message() const {
+  return nameAndReason(QStringLiteral("Cannot open file \"%1\". %2"), path, error);
+}
+
 ReadResult readTextFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
-  return {decodeTextLines(bytes), {}};
+  // Read through the system itself, so a failure carries the system's own reason.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, qt_error_string(errno), path};
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return {std::nullopt, qt_error_string(error), path};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  ::close(fd);
+  return {decodeTextLines(bytes), {}, path};
 }
 
 std::optional<QStringList> readTextLines(const QString& path) { return readTextFile(path).lines; }
@@ -46,13 +100,74 @@ QByteArray encodeTextLines(const QStringList& lines) {
   return out;
 }
 
+QString WriteResult::message() const {
+  return nameAndReason(QStringLiteral("Cannot create file \"%1\". %2"), path, error);
+}
+
+FileReplacement::FileReplacement(QString path) : m_path(std::move(path)), m_target(m_path) {
+  // Saving onto a link replaces the file it points to, not the link.
+  const QFileInfo info(m_path);
+  if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) m_target = info.canonicalFilePath();
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+  if (!m_staged.isEmpty()) ::unlink(QFile::encodeName(m_staged).constData());
+  m_staged.clear();
+}
+
+WriteResult FileReplacement::failed(int errorNumber) {
+  discard();
+  return {false, qt_error_string(errorNumber), m_path};
+}
+
+WriteResult FileReplacement::write(QByteArrayView bytes) {
+  discard();
+  const QFileInfo target(m_target);
+  const QString folder = target.absolutePath();
+  int fd = -1;
+  // A name of our own beside the file, so the rename stays within one file system.
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    const QString staged = QDir(folder).filePath(QStringLiteral(".%1.%2.tmp").arg(
+        target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+    // The permissions the file would get if it were created here (0666 less the umask).
+    fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) m_staged = staged;
+    else if (errno != EEXIST) return failed(errno);
+  }
+  if (fd < 0) return failed(EEXIST);
+
+  // A replaced file keeps its permissions.
+  struct stat existing {};
+  if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+
+  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failed(error);
+  }
+  if (::close(fd) != 0) return failed(errno);
+  return {true, {}, m_path};
+}
+
+WriteResult FileReplacement::commit() {
+  if (m_staged.isEmpty()) return failed(ENOENT);
+  if (::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_target).constData()) != 0) return failed(errno);
+  m_staged.clear();
+  syncFolder(QFileInfo(m_target).absolutePath());
+  return {true, {}, m_path};
+}
+
+WriteResult writeFileBytes(const QString& path, QByteArrayView bytes) {
+  FileReplacement file(path);
+  const WriteResult written = file.write(bytes);
+  if (!written.ok) return written;
+  return file.commit();
+}
+
 WriteResult writeTextLines(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
-  const QByteArray bytes = encodeTextLines(lines);
-  if (file.write(bytes) != bytes.size()) return {false, file.errorString()};
-  if (!file.commit()) return {false, file.errorString()};
-  return {};
+  return writeFileBytes(path, encodeTextLines(lines));
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,7 +12,10 @@ namespace platform {
 // UTF-8 byte order mark is read as UTF-8.
 struct ReadResult {
   std::optional<QStringList> lines;
-  QString error;  // why the file could not be read, for the user
+  QString error;  // the system's reason the file could not be read
+  QString path;
+  // The file's name and the reason, for the error box.
+  QString message() const;
 };
 ReadResult readTextFile(const QString& path);
 
@@ -23,10 +27,39 @@ QByteArray encodeTextLines(const QStringList& lines);
 
 struct WriteResult {
   bool ok = true;
-  QString error;  // why the write failed, for the user
+  QString error;  // the system's reason the write failed, such as "No space left on device"
+  QString path;
+  // The file's name and the reason, for the error box.
+  QString message() const;
+};
+
+// A new content for a file, written beside it and put in its place only once every byte is on
+// the disk, so the file is replaced whole or stays as it was. Nothing is trusted to a buffer:
+// each write, the sync and the close are checked. A replacement that is not committed leaves
+// no trace.
+class FileReplacement {
+ public:
+  explicit FileReplacement(QString path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Writes the whole new content and syncs it to the disk.
+  WriteResult write(QByteArrayView bytes);
+  // Puts the written content in place of the file.
+  WriteResult commit();
+
+ private:
+  WriteResult failed(int errorNumber);
+  void discard();
+
+  QString m_path;    // as the user named it
+  QString m_target;  // the file itself, past a symbolic link
+  QString m_staged;  // the new content until it is committed
 };
 
 // Writes the whole file or nothing: a failed write leaves an existing file as it was.
+WriteResult writeFileBytes(const QString& path, QByteArrayView bytes);
 WriteResult writeTextLines(const QString& path, const QStringList& lines);
 
 }  // namespace platform

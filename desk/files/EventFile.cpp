@@ -1,8 +1,20 @@
 #include "desk/files/EventFile.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace desk {
+namespace {
+
+// The decoder shows a date part of 100 or more, from a damaged panel record, with three digits,
+// which moves the R that IsMesFile looks for. The program reads back what it wrote, so such a
+// first line is as much an event line as any other.
+bool hasDecodedDate(const QString& line) {
+  static const QRegularExpression date(QStringLiteral("^[0-9]{2,3}\\.[0-9]{2,3}\\.[0-9]{2,3}R"));
+  return date.match(line).hasMatch();
+}
+
+}  // namespace
 
 QString RowLine(const QStringList& fields) {
   QString line;
@@ -40,7 +52,8 @@ QString LostEventsMarker(const QString& period) {
 bool isLostEventsMarker(const QString& line) { return line.startsWith(QStringLiteral(" R")); }
 
 EventFile::ReadResult EventFile::parse(const QStringList& fileLines) {
-  if (fileLines.size() < 2 || !IsMesFile(fileLines[1])) return {Error::NotEventFile, {}, {}};
+  if (fileLines.size() < 2 || !(IsMesFile(fileLines[1]) || hasDecodedDate(fileLines[1])))
+    return {Error::NotEventFile, {}, {}};
   bool ok = false;
   const int count = fileLines[0].trimmed().toInt(&ok);
   if (!ok || count < 0) return {Error::BadCount, fileLines[0], {}};
@@ -54,7 +67,7 @@ EventFile::ReadResult EventFile::parse(const QStringList& fileLines) {
 
 EventFile::ReadResult EventFile::load(const QString& path) {
   const platform::ReadResult read = platform::readTextFile(path);
-  if (!read.lines) return {Error::Unreadable, read.error, {}};
+  if (!read.lines) return {Error::Unreadable, read.message(), {}};
   return parse(*read.lines);
 }
 

@@ -38,14 +38,14 @@ class EventFile {
   enum class Error {
     None,
     Unreadable,    // the file cannot be read at all
-    NotEventFile,  // no event line, or the first one fails IsMesFile
+    NotEventFile,  // no event line, or the first one fails IsMesFile and holds no date the decoder writes
     BadCount,      // the count line is not a decimal number of 0 or more
     Truncated,     // fewer event lines than the count says
     BadLine,       // an event line without exactly six fields
   };
   struct ReadResult {
     Error error = Error::None;
-    QString detail;  // the system's reason or the offending line, for the user
+    QString detail;  // Unreadable: the file's name and the system's reason, for the user; else the offending line
     QStringList eventLines;
   };
 

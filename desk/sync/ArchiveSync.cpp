@@ -59,6 +59,10 @@ MergeResult noCommonLine(const QStringList& tab, const EventSpan& t, const QStri
 QString ArchiveReportName(bool reportIsDoc) { return ReportFileName(kArchiveFileName, reportIsDoc); }
 
 std::optional<RowTime> ParseRowTime(const QString& line) {
+  // A three-digit part (a damaged panel record) shifts everything after it: no time stamp
+  // can be read at the fixed places then.
+  const QStringList fields = line.split(kFieldEnd);
+  if (fields.size() > 2 && (fields[0].size() > 8 || fields[1].size() > 8)) return std::nullopt;
   RowTime time{};
   for (std::size_t i = 0; i < kTimePlaces.size(); ++i) {
     const int at = kTimePlaces[i];

@@ -15,7 +15,8 @@ QString ArchiveReportName(bool reportIsDoc);
 // The time stamp of a row line: year (two digits), month, day, hours, minutes, seconds.
 using RowTime = std::array<int, 6>;
 // Read from fixed places of the line (date "dd.mm.yy", then the time "hh:mm:ss"); nothing
-// when a place holds no decimal digit, as in a lost-events marker.
+// when a place holds no decimal digit, as in a lost-events marker, or when the date or the time
+// is longer than that.
 std::optional<RowTime> ParseRowTime(const QString& line);
 // x is not later than y; equal stamps are in order.
 bool RowsInOrder(const RowTime& x, const RowTime& y);

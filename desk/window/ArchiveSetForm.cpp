@@ -93,7 +93,7 @@ void TArchiveSetForm::ConfirmClick() {
   m_main.ReportIsDoc = ExtValue->currentIndex() == 0;
   const platform::WriteResult written = m_file.write(m_main.ArchiveDays, m_main.ReportIsDoc ? 0 : 1);
   // The new values hold for this run even when they could not be kept; the window stays open.
-  if (!written.ok) throw std::runtime_error(written.error.toStdString());
+  if (!written.ok) throw std::runtime_error(written.message().toStdString());
   accept();
 }
 

@@ -55,7 +55,7 @@ TMainForm::SaveOutcome TMainForm::saveEventFile(const platform::TextGrid& grid, 
   const QStringList lines = gridRowLines(grid);
   const platform::WriteResult events = EventFile::save(fileName, lines);
   if (!events.ok) {
-    m_context.dialogs.showError(events.error);
+    m_context.dialogs.showError(events.message());
     return SaveOutcome::Failed;
   }
   reportName = ReportFileName(fileName, ReportIsDoc);
@@ -63,7 +63,7 @@ TMainForm::SaveOutcome TMainForm::saveEventFile(const platform::TextGrid& grid, 
   if (source == ReportSource::Journal) JournalSaved = true;
   const platform::WriteResult report = platform::writeTextLines(reportName, ColumnReport(source, reportName, lines));
   if (!report.ok) {
-    m_context.dialogs.showError(report.error);
+    m_context.dialogs.showError(report.message());
     return SaveOutcome::Failed;
   }
   return SaveOutcome::Saved;

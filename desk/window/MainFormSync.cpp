@@ -42,7 +42,9 @@ void TMainForm::SaveSyncButClick() {
   // real events.
   const SpanResult tabSpan = eventSpan(tab);
   if (m_journal->cell(1, 1).isEmpty() || (!tabSpan.span && tabSpan.error == SpanError::NoEvents)) return tell(kTabEmpty);
-  if (!tabSpan.span || !RowsInOrder(tabSpan.span->firstTime, tabSpan.span->lastTime)) return tell(kTabOutOfOrder);
+  // A row without a date and time where they belong is no row of ours: it has no order to blame.
+  if (!tabSpan.span) return tell(kFileNotOurs);
+  if (!RowsInOrder(tabSpan.span->firstTime, tabSpan.span->lastTime)) return tell(kTabOutOfOrder);
 
   if (!ask(kChooseFile)) {
     if (m_settings) m_settings->exec();
@@ -50,9 +52,11 @@ void TMainForm::SaveSyncButClick() {
   }
   SaveDialog1.fileName.clear();
   SaveDialog1.caption = QStringLiteral("Указать файл с событиями");
-  // The dialog picks an existing file to merge; there is nothing to overwrite.
-  SaveDialog1.confirmOverwrite = false;
-  const QString fileName = d.saveFileName(SaveDialog1);
+  // The dialog picks an existing file to merge, so it asks nothing about overwriting; the
+  // dialog itself keeps asking for the saves that follow.
+  platform::FileDialogRequest pick = SaveDialog1;
+  pick.confirmOverwrite = false;
+  const QString fileName = d.saveFileName(pick);
   if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
 
   const EventFile::ReadResult file = EventFile::load(fileName);
@@ -71,10 +75,10 @@ void TMainForm::SaveSyncButClick() {
   // The archive belongs to the folder the program was started in, wherever the file came from.
   const QDir folder(m_context.startFolder);
   const platform::WriteResult written = EventFile::save(folder.filePath(kArchiveFileName), archive);
-  if (!written.ok) return d.showError(written.error);
+  if (!written.ok) return d.showError(written.message());
   const QString reportName = ArchiveReportName(ReportIsDoc);
   const platform::WriteResult report = platform::writeTextLines(folder.filePath(reportName), archiveReport(reportName, archive));
-  if (!report.ok) return d.showError(report.error);
+  if (!report.ok) return d.showError(report.message());
   setStatusText(QStringLiteral("Синхронизация завершена. Данные записаны в файл Archive_Message-NXM."));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <QFile>
+#include <cerrno>
 #include <xlsxwriter.h>
 
 namespace platform {
@@ -55,19 +56,39 @@ void XlsxWorkbook::setColumnWidth(int column, int width) {
 
 WriteResult XlsxWorkbook::save() {
   if (!m_workbook)
-    return {false,
-            QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error)))};
+    return {false, reason(m_error, 0), m_path};
   // Closing writes the file and frees the workbook whatever the outcome.
+  errno = 0;
   const lxw_error closed = workbook_close(m_workbook);
+  const int systemError = errno;
   m_workbook = nullptr;
   m_sheet = nullptr;
   m_title = nullptr;
+  const bool closingFailed = m_error == LXW_NO_ERROR && closed != LXW_NO_ERROR;
   keepFirstError(closed);
   if (m_error == LXW_NO_ERROR)
     return {};
   QFile::remove(m_path);
-  return {false,
-          QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error)))};
+  return {false, reason(m_error, closingFailed ? systemError : 0), m_path};
+}
+
+QString XlsxWorkbook::reason(int error, int systemError) {
+  // The writer's own texts for a failed file operation say only that it failed; the system
+  // knows why ("No space left on device").
+  switch (error) {
+  case LXW_ERROR_CREATING_XLSX_FILE:
+  case LXW_ERROR_CREATING_TMPFILE:
+  case LXW_ERROR_READING_TMPFILE:
+  case LXW_ERROR_ZIP_FILE_OPERATION:
+  case LXW_ERROR_ZIP_FILE_ADD:
+  case LXW_ERROR_ZIP_CLOSE:
+    if (systemError != 0)
+      return qt_error_string(systemError);
+    break;
+  default:
+    break;
+  }
+  return QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error)));
 }
 
 } // namespace platform

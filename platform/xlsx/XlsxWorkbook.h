@@ -32,6 +32,7 @@ public:
 
 private:
   void keepFirstError(int error);
+  static QString reason(int error, int systemError);
 
   QString m_path;
   QByteArray m_scratchFolder; // the writer keeps a pointer to it until the

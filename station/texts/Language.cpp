@@ -60,21 +60,14 @@ TransTableFiles transTableFiles(const platform::ProgramPaths& paths) {
 }
 
 QString writeTransTables(const TransTableFiles& files, const TransTables& tables) {
-  const QString headerTemp = files.header + QStringLiteral(".new");
-  const QString stringsTemp = files.strings + QStringLiteral(".new");
-  auto fail = [&](const QString& path, const QString& why) {
-    QFile::remove(headerTemp);
-    QFile::remove(stringsTemp);
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, why);
-  };
-  if (auto r = platform::writeTextLines(headerTemp, tables.header); !r.ok) return fail(files.header, r.error);
-  if (auto r = platform::writeTextLines(stringsTemp, tables.strings); !r.ok) return fail(files.strings, r.error);
-  QFile::remove(files.header);
-  QFile::remove(files.strings);
-  if (!QFile::rename(headerTemp, files.header)) return fail(files.header, QStringLiteral("The file could not be replaced."));
-  if (!QFile::rename(stringsTemp, files.strings)) {
+  platform::FileReplacement header(files.header);
+  platform::FileReplacement strings(files.strings);
+  if (auto r = header.write(platform::encodeTextLines(tables.header)); !r.ok) return r.message();
+  if (auto r = strings.write(platform::encodeTextLines(tables.strings)); !r.ok) return r.message();
+  if (auto r = header.commit(); !r.ok) return r.message();
+  if (auto r = strings.commit(); !r.ok) {
     QFile::remove(files.header);  // never leave one table without the other
-    return fail(files.strings, QStringLiteral("The file could not be replaced."));
+    return r.message();
   }
   return {};
 }

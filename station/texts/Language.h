@@ -45,8 +45,8 @@ struct TransTableFiles {
 };
 TransTableFiles transTableFiles(const platform::ProgramPaths& paths);
 
-// Writes both files in code page 1251 with CR LF, or neither: each is written to a temporary
-// file first and both are renamed only when both are complete. Empty on success, else why not.
+// Writes both files in code page 1251 with CR LF, or neither: both are complete on the disk
+// before either replaces its file. Empty on success, else the file and the system's reason.
 QString writeTransTables(const TransTableFiles& files, const TransTables& tables);
 
 }  // namespace station

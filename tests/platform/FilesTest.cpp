@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 using namespace platform;
@@ -78,6 +82,65 @@ TEST(TextFile, WritesCp1251WithCrLfAndReadsBack) {
   const auto failed = writeTextLines(dir.file("no/such/folder/t.txt"), {"x"});
   EXPECT_FALSE(failed.ok);
   EXPECT_FALSE(failed.error.isEmpty());
+}
+
+// A write past the file size limit fails as a full disk does, after some bytes or at once.
+struct FullDiskCase {
+  const char* name;
+  qsizetype bytes;
+};
+
+class TextFileOnFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(TextFileOnFullDisk, FailsWithTheReasonAndKeepsTheEarlierFile) {
+  TempFolder dir;
+  const QByteArray earlier("3\r\nearlier\r\n");
+  const QString path = dir.writeBytes("X.mes", earlier);
+  const QStringList lines(GetParam().bytes / 10, QStringLiteral("123456789"));
+  const QStringList answer = testing_support::runWithFileSizeLimit(100, [&] {
+    const WriteResult r = writeTextLines(path, lines);
+    return QStringList{r.ok ? "ok" : "failed", r.error, r.message()};
+  });
+  ASSERT_EQ(answer.size(), 3) << answer.join('|').toStdString();
+  EXPECT_EQ(answer[0], "failed");
+  EXPECT_EQ(answer[1], "File too large");
+  EXPECT_EQ(answer[2], "Cannot create file \"" + path + "\". File too large");
+  EXPECT_EQ(dir.read("X.mes"), earlier);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"X.mes"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextFileOnFullDisk,
+                         ::testing::Values(FullDiskCase{"SmallerThanAnyBuffer", 300},
+                                           FullDiskCase{"LargerThanAnyBuffer", 256 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFile, WithinTheLimitTheFileIsReplacedWhole) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  const QStringList answer = testing_support::runWithFileSizeLimit(100, [&] {
+    return QStringList{writeTextLines(path, {"new"}).ok ? "ok" : "failed"};
+  });
+  EXPECT_EQ(answer, QStringList{"ok"});
+  EXPECT_EQ(dir.read("X.mes"), "new\r\n");
+}
+
+TEST(TextFile, ReplacingKeepsThePermissionsAndWritesThroughALink) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("real.set", "old");
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ASSERT_TRUE(QFile::link(path, dir.file("link.set")));
+  ASSERT_TRUE(writeTextLines(dir.file("link.set"), {"new"}).ok);
+  EXPECT_TRUE(QFileInfo(dir.file("link.set")).isSymLink());
+  EXPECT_EQ(dir.read("real.set"), "new\r\n");
+  EXPECT_EQ(QFile::permissions(path) & 0x7077,  // owner, group and others, not the "user" alias
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+TEST(TextFile, AFileThatCannotBeReadIsNamedWithTheReason) {
+  TempFolder dir;
+  const ReadResult r = readTextFile(dir.file("none.mes"));
+  EXPECT_FALSE(r.lines);
+  EXPECT_EQ(r.message(), "Cannot open file \"" + dir.file("none.mes") + "\". No such file or directory");
 }
 
 TEST(ProgramPaths, ExtensionsTouchOnlyTheFileName) {

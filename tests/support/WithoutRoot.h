@@ -1,12 +1,13 @@
 #pragma once
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <functional>
 #include <string>
+
+#include "support/ChildProcess.h"
 
 namespace testing_support {
 
@@ -16,37 +17,16 @@ namespace testing_support {
 // framework; what it saw goes back as its text. A child that could not drop root or ended
 // abnormally returns a text saying so, which no test expects.
 inline std::string runWithoutRoot(const std::function<std::string()>& body) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return "<no pipe>";
-  const pid_t child = fork();
-  if (child < 0) return "<no child>";
-  if (child == 0) {
-    close(pipeEnds[0]);
-    std::string out;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-      out = "<cannot drop root>";
-    } else {
-      try {
-        out = body();
-      } catch (const std::exception& e) {
-        out = std::string("<exception> ") + e.what();
-      }
-    }
-    for (std::size_t done = 0; done < out.size();) {
-      const ssize_t n = write(pipeEnds[1], out.data() + done, out.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child ended abnormally> " + out;
+  const auto dropRoot = [] {
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+  };
+  const auto answer = [&body] {
+    const std::string out = body();
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+  };
+  const ChildResult child = runInChildProcess(dropRoot, answer);
+  const std::string out = child.answer.toStdString();
+  if (!child.ok) return "<child could not drop root or ended abnormally> " + out;
   return out;
 }
 

@@ -104,6 +104,32 @@ TEST(EventFileTest, SavedFileIsCountThenLinesInCp1251WithCrLf) {
   EXPECT_EQ(back.eventLines, QStringList{kLine});
 }
 
+// Date and time parts of 100 and more, as the decoder shows a damaged panel record, in the
+// first event line or a later one.
+class ThreeDigitPartsTest : public ::testing::TestWithParam<QStringList> {};
+
+TEST_P(ThreeDigitPartsTest, ReadBackAsWritten) {
+  testing_support::TempFolder folder;
+  QStringList events;
+  for (const QString& dateAndTime : GetParam()) events.append(RowLine(dateAndTime.split(' ') + kRow.mid(2)));
+  ASSERT_TRUE(EventFile::save(folder.file("X.mes"), events).ok);
+  const EventFile::ReadResult back = EventFile::load(folder.file("X.mes"));
+  EXPECT_EQ(back.error, Error::None);
+  EXPECT_EQ(back.eventLines, events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ThreeDigitPartsTest,
+                         ::testing::Values(QStringList{"01.03.160 12:30:45"}, QStringList{"160.03.09 12:30:45"},
+                                           QStringList{"01.165.09 12:30:45"}, QStringList{"165.165.255 165:165:165"},
+                                           QStringList{"01.03.09 12:30:160"},
+                                           QStringList{"01.03.09 12:30:45", "01.03.160 12:30:45"}));
+
+TEST(EventFileTest, AFirstLineWithoutADateOfTheDecoderIsStillRefused) {
+  for (const QString& date : QStringList{"1.003.160", "01.03.1600", "01.03.1a0", "01-03-160"}) {
+    EXPECT_EQ(EventFile::parse({"1", RowLine(QStringList{date} + kRow.mid(1))}).error, Error::NotEventFile) << date.toStdString();
+  }
+}
+
 TEST(EventFileTest, FailedSaveIsAnErrorWithItsReason) {
   testing_support::TempFolder folder;
   const platform::WriteResult r = EventFile::save(folder.file("missing/X.mes"), {kLine});

@@ -30,6 +30,9 @@ TEST(ParseRowTimeTest, FixedPlacesOfDateAndTime) {
   EXPECT_FALSE(ParseRowTime(LostEventsMarker("1-2 дн.    !!!")));
   EXPECT_FALSE(ParseRowTime("05.12.09R23:05"));
   EXPECT_FALSE(ParseRowTime("05.12.09R23:05:0xR"));
+  // Three-digit parts of a damaged record shift the places: no stamp rather than a wrong one.
+  EXPECT_FALSE(ParseRowTime("05.12.160R23:05:07R"));
+  EXPECT_FALSE(ParseRowTime("05.12.09R23:05:165R"));
 }
 
 TEST(RowsInOrderTest, YearFirstThenDownToSeconds) {

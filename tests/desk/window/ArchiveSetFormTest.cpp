@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "DeskWindowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
 
@@ -81,6 +82,19 @@ TEST_F(ArchiveSetFormTest, AFailedWriteIsShownAndTheWindowStaysOpen) {
   EXPECT_EQ(dialogs.boxes[0].caption, "Error");
   EXPECT_TRUE(m_settings->isVisible());
   EXPECT_EQ(m_main->ArchiveDays, 10);
+}
+
+TEST_F(ArchiveSetFormTest, OnAFullDiskTheFileKeepsItsBytesAndIsNamedWithTheReason) {
+  folder.write("Settings.set", "30\r\n1\r\n");
+  TArchiveSetForm& s = open();
+  s.show();
+  leaveDays("45");
+  const QStringList seen = testing_support::runWithFileSizeLimit(4, [&] {
+    find<QPushButton>(s, "Confirm")->click();
+    return dialogs.texts() << (s.isVisible() ? "open" : "closed");
+  });
+  EXPECT_EQ(seen, QStringList({"Cannot create file \"" + folder.file("Settings.set") + "\". File too large", "open"}));
+  EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
 }
 
 struct RangeCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <QWidget>
 
 #include "desk/window/DeskContext.h"
@@ -16,6 +17,13 @@ namespace desk::testing {
 class DeskWindowFixture : public ::testing::Test {
  protected:
   DeskContext context(QDate today = QDate(2009, 12, 5)) { return DeskContext{dialogs, shell, folder.path(), today}; }
+
+  // A name the user may pick that cannot be read as a file, and the box that says so.
+  QString unreadableFile() {
+    QDir(folder.path()).mkdir("dir.mes");
+    return folder.file("dir.mes");
+  }
+  static QString cannotOpen(const QString& path) { return "Cannot open file \"" + path + "\". Is a directory"; }
 
   template <typename T>
   static T* find(const QObject& window, const char* name) {

@@ -1,8 +1,11 @@
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "DeskWindowFixture.h"
+#include "desk/decode/JournalImageBuilder.h"
+#include "support/FileSizeLimit.h"
 #include "desk/window/MainForm.h"
 
 namespace desk {
@@ -73,6 +76,50 @@ TEST_F(EventFilesTest, FailedSaveIsShownAndNotCountedAsSaved) {
   EXPECT_EQ(w.statusText(), "before");
 }
 
+// "Сохранить все" on a disk that fills up: the file that does not fit is named with the reason,
+// every earlier file keeps its bytes, and nothing after the failed write happens.
+struct FullDiskCase {
+  const char* name;
+  int rows;
+  long limit;
+  const char* failedFile;
+  bool journalSaved;  // the event file went through before the report failed
+};
+
+class SaveOnFullDiskTest : public EventFilesTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SaveOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
+  const FullDiskCase& c = GetParam();
+  TMainForm& w = window();
+  fillJournal(c.rows);
+  w.setStatusText("before");
+  folder.writeBytes("X.mes", "1\r\nearlier\r\n");
+  folder.writeBytes("X.doc", "earlier report");
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  const QStringList seen = testing_support::runWithFileSizeLimit(c.limit, [&] {
+    find<QPushButton>(w, "SaveButton")->click();
+    QStringList out{w.statusText(), w.JournalSaved ? "saved" : "not saved"};
+    for (const auto& box : dialogs.boxes) out << box.caption << box.text;
+    return out;
+  });
+  const QString failed = folder.file(QString::fromLatin1(c.failedFile));
+  EXPECT_EQ(seen, QStringList({"before", c.journalSaved ? "saved" : "not saved", "Error",
+                               "Cannot create file \"" + failed + "\". File too large"}));
+  EXPECT_EQ(folder.read("X.doc"), "earlier report");
+  if (c.journalSaved) {
+    EXPECT_TRUE(text("X.mes").startsWith(QString::number(c.rows) + "\r\n" + kLine.left(9)));
+  } else {
+    EXPECT_EQ(folder.read("X.mes"), "1\r\nearlier\r\n");
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"X.doc", "X.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveOnFullDiskTest,
+                         ::testing::Values(FullDiskCase{"SmallEventFile", 3, 100, "X.mes", false},
+                                           FullDiskCase{"LargeEventFile", 600, 100, "X.mes", false},
+                                           FullDiskCase{"ReportAfterTheEventFile", 3, 400, "X.doc", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EventFilesTest, AFailedSaveAtClosingKeepsTheWindowOpen) {
   TMainForm& w = window();
   fillJournal(1);
@@ -137,6 +184,33 @@ TEST_F(EventFilesTest, OpeningBringsTheSavedRowsBackWithPlainNumbers) {
   EXPECT_FALSE(w.JournalSaved);
 }
 
+// A damaged panel record decodes to date and time parts of three digits; the journal saved
+// with it opens again as the same rows.
+TEST_F(EventFilesTest, ADamagedRecordSavedOpensAsTheSameRows) {
+  TMainForm& w = window();
+  const DecodedJournal decoded = testing::JournalImageBuilder()
+                                     .header(3, 0)
+                                     .record(0, {.day = 0x01, .month = 0x03, .year = 160})
+                                     .record(1, {.seconds = 0x30, .day = 0x02, .month = 0x03, .year = 9})
+                                     .record(2, {.hours = 0xFA, .day = 0xFA, .month = 0x03, .year = 170})
+                                     .decode();
+  ASSERT_EQ(decoded.rows.size(), 3u);
+  w.journalGrid().setRows(4);
+  for (int r = 1; r <= 3; ++r) w.journalGrid().setRowTexts(r, decoded.rows[static_cast<std::size_t>(r - 1)].texts());
+  const QStringList dates{w.journalGrid().cell(1, 1), w.journalGrid().cell(1, 2), w.journalGrid().cell(1, 3)};
+  EXPECT_EQ(dates.first(), "01.03.160") << dates.join(' ').toStdString();
+  QList<QStringList> shown;
+  for (int r = 1; r <= 3; ++r) shown.append(w.journalGrid().rowTexts(r).mid(1));
+
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+  dialogs.fileNames.push_back(folder.file("X.mes"));
+  w.LoadButtonClick();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
+  ASSERT_EQ(w.journalGrid().rows(), 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.journalGrid().rowTexts(r).mid(1), shown[r - 1]) << r;
+}
+
 TEST_F(EventFilesTest, OpeningShowsTheFirstPage) {
   TMainForm& w = window();
   fillJournal(1);
@@ -178,6 +252,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
                                            ForeignCase{"CountBeyondTheLines", "5\r\n" + kLine + "\r\n"},
                                            ForeignCase{"ShortLine", "2\r\n" + kLine + "\r\n05.12.09R10:00:00R\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EventFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  dialogs.fileNames.push_back(unreadableFile());
+  window().LoadButtonClick();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, "Error");
+  EXPECT_EQ(dialogs.boxes[0].text, cannotOpen(folder.file("dir.mes")));
+}
 
 TEST_F(EventFilesTest, MissingFileOrCancelLeavesTheGrids) {
   TMainForm& w = window();

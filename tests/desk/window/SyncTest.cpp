@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "DeskWindowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
 
@@ -68,6 +69,23 @@ TEST_F(SyncTest, MergesIntoTheArchiveWithItsReport) {
   EXPECT_EQ(w.statusText(), "Синхронизация завершена. Данные записаны в файл Archive_Message-NXM.");
 }
 
+TEST_F(SyncTest, OnAFullDiskTheEarlierArchiveStaysAndNoSuccessIsShown) {
+  TMainForm& w = window();
+  w.setStatusText("before");
+  showOnTab(lines('K', 'P'));
+  pick("old.mes", lines('A', 'M'));
+  folder.writeBytes("Archive_Message-NXM.mes", "earlier archive");
+  folder.writeBytes("Archive_Message-NXM.doc", "earlier report");
+  const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
+    find<QPushButton>(w, "SaveSyncBut")->click();
+    return QStringList{w.statusText(), dialogs.boxes.back().caption, dialogs.boxes.back().text};
+  });
+  EXPECT_EQ(seen, QStringList({"before", "Error",
+                               "Cannot create file \"" + folder.file("Archive_Message-NXM.mes") + "\". File too large"}));
+  EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), "earlier archive");
+  EXPECT_EQ(folder.read("Archive_Message-NXM.doc"), "earlier report");
+}
+
 TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
   TMainForm& w = window();
   w.ArchiveDays = 2;
@@ -130,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Вкладка 'Содержимое журнала' пустая. Синхронизация событий невозможна."},
         StopCase{"TabOutOfOrder", lines('C', 'D', 2) + lines('A', 'B', 1), {}, {},
                  "Синхронизация событий невозможна, т.к. события на вкладке 'Содержимое журнала' не в хронологическом порядке."},
+        StopCase{"TabDateWithLetters", QStringList{"ab.03.09R10:00:00RВзятRраздел №1 Rпо коду №1RR"} + lines('B', 'C'), {}, {},
+                 "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
+        StopCase{"TabDateOfADamagedRecord", lines('A', 'B') + QStringList{"01.03.160R10:00:00RВзятRраздел №1 Rпо коду №1RR"}, {}, {},
+                 "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
         StopCase{"FileNotOurs", lines('A', 'B'), "1\r\nhello\r\n", {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
         StopCase{"FileCountBeyondItsLines", lines('A', 'B'), "3\r\n" + lines('A', 'A')[0] + "\r\n", {},
@@ -149,6 +171,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в "
                  "соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SyncTest, SavesAfterASynchronisationStillAskBeforeReplacing) {
+  TMainForm& w = window();
+  showOnTab(lines('K', 'P'));
+  pick("old.mes", lines('A', 'M'));
+  w.SaveSyncButClick();
+  ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+  EXPECT_FALSE(dialogs.fileDialogs[0].confirmOverwrite);
+  dialogs.fileNames.push_back(folder.file("old.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+  ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
+  EXPECT_EQ(dialogs.fileDialogs[1].caption, "Сохранить всё содержимое журнала");
+  EXPECT_TRUE(dialogs.fileDialogs[1].confirmOverwrite);
+}
+
+TEST_F(SyncTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  TMainForm& w = window();
+  w.setStatusText("before");
+  showOnTab(lines('A', 'B'));
+  dialogs.fileNames.push_back(unreadableFile());
+  w.SaveSyncButClick();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);  // the first question, then the error
+  EXPECT_EQ(dialogs.boxes[1].icon, platform::DialogIcon::Error);
+  EXPECT_EQ(dialogs.boxes[1].text, cannotOpen(folder.file("dir.mes")));
+  EXPECT_EQ(w.statusText(), "before");
+}
 
 TEST_F(SyncTest, NoToTheFirstQuestionAsksForNoFile) {
   TMainForm& w = window();

@@ -224,7 +224,7 @@ TEST_F(StationFixture, GeneratorWritesBothTablesOnYesAndRemovesItsTextAreas) {
 
 TEST_F(StationFixture, GeneratorFailureIsShownAndTheAreasStillGo) {
   BootForm& boot = app->bootForm();
-  QDir(dir.path()).mkdir("JournalStation_outf.h.new");
+  QDir(dir.path()).mkdir("JournalStation_outf.h");
   const int children = boot.findChildren<QPlainTextEdit*>().size();
   dialogs.answers = {DialogAnswer::Yes};
   boot.Button1Click();

@@ -4,6 +4,7 @@
 
 #include "platform/Cp1251.h"
 #include "station/archive/ReportFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -157,6 +158,28 @@ TEST_F(ReportFileTest, AFailedSaveIsReportedAndNotCalledDone) {
   EXPECT_TRUE(dialogs.boxes[0].text.contains("a.rpt"));
   EXPECT_EQ(window.statusTexts, QStringList{"Сохранить отчет"});
   EXPECT_FALSE(QFile::exists(folder.file("no/such/folder/a.rpt")));
+}
+
+TEST_F(ReportFileTest, OnAFullDiskTheEarlierFileStaysAndNothingIsCalledDone) {
+  for (const int rows : {2, 2000}) { // within any buffer, and beyond it
+    const QByteArray earlier("1\r\nearlier_report\r\n");
+    folder.writeBytes("old.rpt", earlier);
+    fillJournal(grid, rows);
+    dialogs.boxes.clear();
+    window.statusTexts.clear();
+    const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
+      save("old.rpt");
+      QStringList out = window.statusTexts;
+      for (const auto &box : dialogs.boxes)
+        out << box.text;
+      return out;
+    });
+    EXPECT_EQ(seen, QStringList({"Сохранить отчет",
+                                 "Cannot save file \"" + folder.file("old.rpt") +
+                                     "\". File too large"}))
+        << rows;
+    EXPECT_EQ(folder.read("old.rpt"), earlier) << rows;
+  }
 }
 
 TEST_F(ReportFileTest, ACancelledSaveWritesNothing) {

@@ -8,6 +8,7 @@
 
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "station/archive/SpreadsheetExport.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -182,6 +183,19 @@ TEST(XlsxWorkbook, AFailedSaveRemovesWhatItWroteAndSaysWhy) {
   const platform::WriteResult saved = book.save();
   EXPECT_FALSE(saved.ok);
   EXPECT_FALSE(saved.error.isEmpty());
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(XlsxWorkbook, OnAFullDiskTheSystemsReasonIsGivenAndNoFileStays) {
+  testing_support::TempFolder folder;
+  const QString path = folder.file("book.xlsx");
+  const QStringList answer = testing_support::runWithFileSizeLimit(100, [&] {
+    platform::XlsxWorkbook book(path, folder.path());
+    book.writeRow(1, {"a", "b"}, SheetWriter::RowStyle::Plain);
+    const platform::WriteResult saved = book.save();
+    return QStringList{saved.ok ? "ok" : "failed", saved.message()};
+  });
+  EXPECT_EQ(answer, QStringList({"failed", "Cannot create file \"" + path + "\". File too large"}));
   EXPECT_FALSE(QFile::exists(path));
 }
 

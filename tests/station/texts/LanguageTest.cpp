@@ -5,6 +5,7 @@
 
 #include "platform/StringLibrary.h"
 #include "station/texts/Language.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 using namespace station;
@@ -209,12 +210,26 @@ TEST_F(LanguageFixture, GeneratedTablesLoadBackAsTheSameTexts) {
   EXPECT_EQ(buildTransTables({&form}).strings, generated.strings);
 }
 
-TEST_F(LanguageFixture, AFailedWriteLeavesNoHalfPair) {
+TEST_F(LanguageFixture, AFailedReplacementLeavesNoHalfPair) {
   const auto files = transTableFiles(paths);
   // A folder where the string table should go: the header cannot stay alone.
-  ASSERT_TRUE(QDir(dir.path()).mkdir("JournalStation_outf.rc.new"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("JournalStation_outf.rc"));
   const QString error = writeTransTables(files, buildTransTables({&form}));
-  EXPECT_TRUE(error.contains("JournalStation_outf.rc")) << error.toStdString();
+  EXPECT_EQ(error, "Cannot create file \"" + files.strings + "\". Is a directory");
   EXPECT_FALSE(QFile::exists(files.header));
-  EXPECT_FALSE(QFile::exists(files.header + ".new"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(LanguageFixture, OnAFullDiskBothEarlierTablesKeepTheirBytes) {
+  const auto files = transTableFiles(paths);
+  dir.writeBytes("JournalStation_outf.h", "old header");
+  dir.writeBytes("JournalStation_outf.rc", "old strings");
+  const QStringList answer = testing_support::runWithFileSizeLimit(20, [&] {
+    return QStringList{writeTransTables(files, buildTransTables({&form}))};
+  });
+  EXPECT_EQ(answer, QStringList{"Cannot create file \"" + files.header + "\". File too large"});
+  EXPECT_EQ(dir.read("JournalStation_outf.h"), "old header");
+  EXPECT_EQ(dir.read("JournalStation_outf.rc"), "old strings");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"JournalStation_outf.h", "JournalStation_outf.rc"}));
 }
