@@ -62,7 +62,6 @@ void ReceptionController::stopAndWait() {
     // Whatever the worker queued belongs to a reception that no longer exists.
     ++m_generation;
     m_receiving = false;
-    m_cancelled = false;
   }
 }
 
@@ -80,7 +79,7 @@ void ReceptionController::ReadButtonClick() {
   emptyGrid(m_window.reportGrid());
 
   m_receiving = true;
-  m_cancelled = false;
+  m_claim = Open;
   const unsigned generation = ++m_generation;
   m_window.setProgress(0);
   m_window.setReadButtonEnabled(false);
@@ -88,14 +87,14 @@ void ReceptionController::ReadButtonClick() {
   m_window.setStatusText(texts::kReceiving);
 
   auto sleeper = m_devices.sleeper;
-  auto progress = [this, generation](int percent) { postProgress(generation, percent); };
+  auto hooks = workerHooks(generation);
 
   if (m_window.comPortChosen()) {
-    m_worker = std::jthread([this, generation, sleeper, progress, port = OpenComPort()](std::stop_token stop) {
+    m_worker = std::jthread([this, generation, sleeper, hooks, port = OpenComPort()](std::stop_token stop) {
       auto link = platform::makeComLink(*port);
       link.purge();
       auto end = std::make_shared<WorkerEnd>();
-      end->outcome = receiveJournal(link, *sleeper, stop, progress);
+      end->outcome = receiveJournal(link, *sleeper, stop, hooks);
       link.purge();
       port->close();
       postEnd(generation, std::move(end));
@@ -104,12 +103,12 @@ void ReceptionController::ReadButtonClick() {
   }
 
   OpenUsbPort();
-  m_worker = std::jthread([this, generation, sleeper, progress, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
+  m_worker = std::jthread([this, generation, sleeper, hooks, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
     auto end = std::make_shared<WorkerEnd>();
     {
       auto link = platform::makeAdapterLink(*adapter);
       link.purge();
-      end->outcome = receiveJournal(link, *sleeper, stop, progress);
+      end->outcome = receiveJournal(link, *sleeper, stop, hooks);
       link.purge();
     }
     end->adapter = std::move(adapter);
@@ -150,8 +149,11 @@ void ReceptionController::OpenUsbPort() {
 }
 
 void ReceptionController::CancelButtonClick() {
-  if (!m_receiving || m_cancelled) return;
-  m_cancelled = true;
+  if (!m_receiving) return;
+  // Once the worker has reached its ending (the panel may already count the journal as
+  // delivered) a cancel comes too late: what was received is kept.
+  int open = Open;
+  if (!m_claim.compare_exchange_strong(open, Cancelled)) return;
   m_window.setProgress(0);
   m_window.setPortNumberEnabled(true);
   m_window.setSpeedEnabled(true);
@@ -161,6 +163,18 @@ void ReceptionController::CancelButtonClick() {
   m_window.setStatusText(texts::kCancelledStatus);
   m_window.setCancelButtonEnabled(false);
   m_window.setBusyCursor(false);
+}
+
+ReceptionHooks ReceptionController::workerHooks(unsigned generation) {
+  ReceptionHooks hooks;
+  hooks.progress = [this, generation](int percent) { postProgress(generation, percent); };
+  hooks.endingReached = [this, generation](ReceptionEnding) {
+    int open = Open;
+    if (!m_claim.compare_exchange_strong(open, Ending)) return false;
+    QMetaObject::invokeMethod(this, [this, generation] { endingReached(generation); }, Qt::QueuedConnection);
+    return true;
+  };
+  return hooks;
 }
 
 void ReceptionController::postProgress(unsigned generation, int percent) {
@@ -174,7 +188,12 @@ void ReceptionController::postEnd(unsigned generation, std::shared_ptr<WorkerEnd
 }
 
 void ReceptionController::showProgress(unsigned generation, int percent) {
-  if (generation == m_generation && !m_cancelled) m_window.setProgress(percent);
+  if (generation == m_generation && m_claim != Cancelled) m_window.setProgress(percent);
+}
+
+void ReceptionController::endingReached(unsigned generation) {
+  // Before the ending's wait, so that no cancel is offered for a journal already delivered.
+  if (generation == m_generation) m_window.setCancelButtonEnabled(false);
 }
 
 void ReceptionController::finishReception(unsigned generation, WorkerEnd& end) {
@@ -187,8 +206,7 @@ void ReceptionController::finishReception(unsigned generation, WorkerEnd& end) {
   else if (end.adapter) end.adapter->close();
 
   ReceptionOutcome& outcome = end.outcome;
-  if (m_cancelled || outcome.ending == ReceptionEnding::Cancelled) {
-    m_cancelled = false;
+  if (m_claim == Cancelled || outcome.ending == ReceptionEnding::Cancelled) {
     m_window.setReadButtonEnabled(true);
     emit receptionEnded();
     return;

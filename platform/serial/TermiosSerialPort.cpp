@@ -142,6 +142,8 @@ class TermiosSerialPort final : public SerialPort {
     const auto deadline = start + std::chrono::milliseconds(m_timeouts.readTotalConstant +
                                                             m_timeouts.readTotalMultiplier * static_cast<int>(buffer.size()));
     std::size_t done = 0;
+    // A raw line gives 0 for "nothing yet" and for "hung up" alike; only poll tells them apart.
+    bool hungUp = false;
     while (done < buffer.size()) {
       auto waitUntil = deadline;
       if (done > 0 && m_timeouts.readInterval > 0)
@@ -151,17 +153,16 @@ class TermiosSerialPort final : public SerialPort {
         done += static_cast<std::size_t>(got);
         continue;
       }
+      // EIO and ENXIO: the other end has gone (a pty closed, an adapter unplugged).
       if (got < 0 && errno != EAGAIN && errno != EINTR) return done > 0 ? static_cast<std::ptrdiff_t>(done) : failed();
+      if (hungUp) return done > 0 ? static_cast<std::ptrdiff_t>(done) : lineLost();
       const int wait = remainingMs(waitUntil);
       if (wait == 0) break;
       pollfd pfd{m_fd, POLLIN, 0};
       const int ready = ::poll(&pfd, 1, wait);
       if (ready < 0 && errno != EINTR) return done > 0 ? static_cast<std::ptrdiff_t>(done) : failed();
-      // A pty whose other side closed reports POLLHUP; wait out the time-out as a silent line.
-      if (ready > 0 && !(pfd.revents & POLLIN)) {
-        ::poll(nullptr, 0, remainingMs(waitUntil));
-        break;
-      }
+      // Read once more what came before the hang-up; then the line is lost, not silent.
+      if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp = true;
     }
     return static_cast<std::ptrdiff_t>(done);
   }
@@ -198,6 +199,11 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0) return fail(EBADF);
     if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return fail();
     return true;
+  }
+
+  std::ptrdiff_t lineLost() {
+    m_error = QStringLiteral("The serial line hung up.");
+    return -1;
   }
 
   std::ptrdiff_t failed(int error = errno) {

@@ -37,8 +37,10 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
     if (!m_open) return -1;
     std::unique_lock lock(m_wire.m_mutex);
-    if (m_wire.m_failRead) return -1;
-    m_wire.m_changed.wait_for(lock, m_readTimeout, [&] { return m_wire.m_toPc.size() >= buffer.size(); });
+    if (m_wire.m_failRead || m_wire.m_unplugged) return -1;
+    m_wire.m_changed.wait_for(lock, m_readTimeout,
+                              [&] { return m_wire.m_unplugged || m_wire.m_toPc.size() >= buffer.size(); });
+    if (m_wire.m_unplugged) return -1;
     std::size_t count = 0;
     for (; count < buffer.size() && !m_wire.m_toPc.empty(); ++count) {
       buffer[count] = m_wire.m_toPc.front();
@@ -51,6 +53,7 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
     if (!m_open) return -1;
     {
       std::lock_guard lock(m_wire.m_mutex);
+      if (m_wire.m_unplugged) return -1;
       m_wire.m_toPanel.insert(m_wire.m_toPanel.end(), bytes.begin(), bytes.end());
     }
     m_wire.m_changed.notify_all();
@@ -89,6 +92,14 @@ std::optional<std::uint8_t> PanelAdapterWire::receive(std::chrono::milliseconds 
   const std::uint8_t byte = m_toPanel.front();
   m_toPanel.pop_front();
   return byte;
+}
+
+void PanelAdapterWire::hangUp() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_unplugged = true;
+  }
+  m_changed.notify_all();
 }
 
 void PanelAdapterWire::failNextOpen() {

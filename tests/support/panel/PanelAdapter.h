@@ -20,6 +20,9 @@ class PanelAdapterWire final : public PanelLine {
 
   void send(std::span<const std::uint8_t> bytes) override;
   std::optional<std::uint8_t> receive(std::chrono::milliseconds timeout) override;
+  // The adapter is pulled out: every read and write of the PC fails from now on, a read already
+  // waiting included.
+  void hangUp() override;
 
   // Set before a reception: the next open fails; every read of the PC fails (at once).
   void failNextOpen();
@@ -37,6 +40,7 @@ class PanelAdapterWire final : public PanelLine {
   std::deque<std::uint8_t> m_toPanel;
   bool m_failOpen = false;
   bool m_failRead = false;
+  bool m_unplugged = false;
   int m_opens = 0;
   int m_closes = 0;
   std::vector<int> m_baudRates;

@@ -37,9 +37,14 @@ int PtyPair::slaveBaudRate() const {
   }
 }
 
+void PtyPair::hangUp() {
+  if (m_master >= 0) ::close(m_master);
+  m_master = -1;
+}
+
 void PtyPair::send(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  while (m_master >= 0 && done < bytes.size()) {
     const ssize_t put = ::write(m_master, bytes.data() + done, bytes.size() - done);
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
@@ -47,6 +52,7 @@ void PtyPair::send(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::uint8_t> PtyPair::receive(std::chrono::milliseconds timeout) {
+  if (m_master < 0) return std::nullopt;
   pollfd pfd{m_master, POLLIN, 0};
   if (::poll(&pfd, 1, static_cast<int>(timeout.count())) <= 0 || !(pfd.revents & POLLIN)) return std::nullopt;
   std::uint8_t byte = 0;

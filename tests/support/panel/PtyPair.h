@@ -23,6 +23,8 @@ class PtyPair final : public PanelLine {
 
   void send(std::span<const std::uint8_t> bytes) override;
   std::optional<std::uint8_t> receive(std::chrono::milliseconds timeout) override;
+  // Closes the master: every open slave descriptor is hung up.
+  void hangUp() override;
 
  private:
   int m_master = -1;
