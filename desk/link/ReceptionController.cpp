@@ -1,5 +1,6 @@
 #include "desk/link/ReceptionController.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 #include "desk/link/JournalReceiver.h"
@@ -18,6 +19,8 @@ constexpr int kAdapterTimeoutMs = 100;
 constexpr platform::SerialTimeouts kComTimeouts{1000, 100, 10, 100, 10};
 
 int baudRateFor(int speedIndex) { return speedIndex == 0 ? 1200 : 4800; }
+
+void reportLinkFault(const QString& cause) { qWarning().noquote() << "JournalDesk:" << cause; }
 
 // Every cell outside column 0 and the title row emptied, then the title row and one empty row.
 void emptyGrid(platform::TextGrid& grid) {
@@ -118,8 +121,12 @@ void ReceptionController::ReadButtonClick() {
 
 std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
   auto port = m_devices.makeSerialPort();
-  // A port that does not open is not reported here: its reads fail and the reception ends silent.
-  port->open(m_devices.comDevicePath(m_window.portNumberIndex() + 1));
+  // A port that does not open is not reported on the window: its reads fail and the reception
+  // ends silent. The cause goes where the user or an administrator can find it.
+  if (!port->open(m_devices.comDevicePath(m_window.portNumberIndex() + 1))) {
+    reportLinkFault(port->lastError());
+    return port;
+  }
   port->setDtr(true);
   port->setRts(true);
   port->setTimeouts(kComTimeouts);

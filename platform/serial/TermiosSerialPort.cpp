@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,16 +64,44 @@ class TermiosSerialPort final : public SerialPort {
 
   bool open(const QString& devicePath) override {
     close();
-    m_fd = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) return fail();
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) == 0) {
-      ::cfmakeraw(&tio);
-      tio.c_cflag |= CLOCAL | CREAD;
-      tio.c_cc[VMIN] = 0;
-      tio.c_cc[VTIME] = 0;
-      ::tcsetattr(m_fd, TCSANOW, &tio);
+    const QByteArray path = QFile::encodeName(devicePath);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EBUSY) return refuse(devicePath, QStringLiteral("it is in use by another program"));
+      return refuse(devicePath, QString::fromLocal8Bit(std::strerror(errno)));
     }
+    // Not shared: another JournalDesk is kept out by the lock, any other program by TIOCEXCL.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(devicePath, error == EWOULDBLOCK ? QStringLiteral("it is in use by another program")
+                                                     : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(devicePath, error == ENOTTY ? QStringLiteral("it is not a serial line")
+                                                : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // Linux keeps a line's settings from one open to the next: whatever the program before left
+    // (flow control, echo, character mapping) goes, so that every byte passes both ways as it is.
+    tio.c_iflag = 0;
+    tio.c_oflag = 0;
+    tio.c_lflag = 0;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const bool setUp = ::tcsetattr(fd, TCSANOW, &tio) == 0;
+    const int error = errno;
+    if (!setUp || !isRaw(fd)) {
+      ::close(fd);
+      return refuse(devicePath, setUp ? QStringLiteral("its line did not take the raw 8N1 set-up")
+                                      : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    ::ioctl(fd, TIOCEXCL);
+    m_fd = fd;
     return true;
   }
 
@@ -188,7 +218,10 @@ class TermiosSerialPort final : public SerialPort {
   }
 
   void close() override {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    // The exclusive mark stays on the line while anyone else holds it open.
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
     m_fd = -1;
   }
 
@@ -199,6 +232,20 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0) return fail(EBADF);
     if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return fail();
     return true;
+  }
+
+  bool refuse(const QString& devicePath, const QString& reason) {
+    m_error = QStringLiteral("The serial port %1 cannot be used: %2.").arg(devicePath, reason);
+    return false;
+  }
+
+  // tcsetattr succeeds when any part of the change took: read back what matters.
+  static bool isRaw(int fd) {
+    termios now{};
+    if (::tcgetattr(fd, &now) != 0) return false;
+    constexpr tcflag_t kInputChanges = IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
+    return (now.c_iflag & kInputChanges) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
+           (now.c_oflag & OPOST) == 0 && (now.c_cflag & (CSIZE | PARENB | CRTSCTS)) == CS8;
   }
 
   std::ptrdiff_t lineLost() {

@@ -426,3 +426,34 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp,
                                            HangUpCase{"AdapterUnpluggedBeforeAFrame", true, -1},
                                            HangUpCase{"AdapterUnpluggedInsideTheThirdFrame", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg) g_warnings.append(text);
+}
+}  // namespace
+
+// The window says only that the panel did not send; why the port did not open is written out.
+TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy) {
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  auto otherProgram = platform::makeTermiosSerialPort();
+  ASSERT_TRUE(otherProgram->open(pty->slavePath()));
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  desk::ReceptionController controller(window, devices());
+
+  const auto start = std::chrono::steady_clock::now();
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd(controller);
+  qInstallMessageHandler(previous);
+
+  ASSERT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_TRUE(window.decoded.empty());
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
+  EXPECT_TRUE(g_warnings.front().contains(pty->slavePath()));
+  EXPECT_TRUE(g_warnings.front().contains("in use by another program"));
+}

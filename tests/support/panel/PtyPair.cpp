@@ -37,6 +37,12 @@ int PtyPair::slaveBaudRate() const {
   }
 }
 
+bool PtyPair::slaveHasFlowControl() const {
+  termios tio{};
+  if (::tcgetattr(m_slave, &tio) != 0) return false;
+  return (tio.c_cflag & CRTSCTS) != 0 || (tio.c_iflag & (IXON | IXOFF | IXANY)) != 0;
+}
+
 void PtyPair::hangUp() {
   if (m_master >= 0) ::close(m_master);
   m_master = -1;
