@@ -180,6 +180,9 @@ TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
   EXPECT_FALSE(window.pagesEnabled);
   EXPECT_EQ(window.statusTexts.last(), desk::texts::kReceiving);
   ASSERT_TRUE(waitForEnd(controller));
+  // The receiver may end on the echo of the last acknowledgement byte before the panel has
+  // counted that acknowledgement.
+  panel.join();
 
   EXPECT_EQ(pty->slaveBaudRate(), baudRate);
   EXPECT_EQ(panel.blocksAcknowledged(), 6);
