@@ -141,18 +141,29 @@ std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
 }
 
 void ReceptionController::OpenUsbPort() {
-  if (!m_adapter || !m_adapter->isOpen()) {
-    m_adapter = m_devices.makeAdapter();
-    if (m_adapter->open(0)) {
-      m_adapter->setBaudRate(baudRateFor(m_window.speedIndex()));
-      m_adapter->reset();
-      m_adapter->setDataCharacteristics8N1();
-      m_adapter->setTimeouts(kAdapterTimeoutMs, kAdapterTimeoutMs);
-    }
-    return;
+  const int baudRate = baudRateFor(m_window.speedIndex());
+  if (m_adapter && m_adapter->isOpen()) {
+    // The speed chosen now, not the one of the first reception.
+    if (m_adapter->setBaudRate(baudRate)) return;
+    // Unplugged and plugged in again since: the handle is dead, the adapter is opened afresh.
+    reportLinkFault(m_adapter->lastError());
+    m_adapter->close();
   }
-  // The speed chosen now, not the one of the first reception.
-  m_adapter->setBaudRate(baudRateFor(m_window.speedIndex()));
+  // A set-up call that fails on a fresh handle gets one more opening; then the reception runs on
+  // a closed adapter and ends silent.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    m_adapter = m_devices.makeAdapter();
+    if (!m_adapter->open(0)) {
+      reportLinkFault(m_adapter->lastError());
+      return;
+    }
+    if (m_adapter->setBaudRate(baudRate) && m_adapter->reset() && m_adapter->setDataCharacteristics8N1() &&
+        m_adapter->setTimeouts(kAdapterTimeoutMs, kAdapterTimeoutMs)) {
+      return;
+    }
+    reportLinkFault(m_adapter->lastError());
+    m_adapter->close();
+  }
 }
 
 void ReceptionController::CancelButtonClick() {

@@ -316,6 +316,59 @@ TEST_F(ReceptionControllerTest, AdapterKeepsItsOpeningButTakesTheSpeedOfEachRece
   EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
 }
 
+struct AdapterFault {
+  const char* name;
+  bool replug;     // pulled out and plugged in again between the two receptions
+  int setUpFails;  // set-up calls that fail at the second reception
+  int opens;
+  int closes;
+};
+
+class AdapterSetUp : public ReceptionControllerTest, public ::testing::WithParamInterface<AdapterFault> {};
+
+// The first reception after a replug would otherwise go to the dead handle and end silent.
+TEST_P(AdapterSetUp, AFailingSetUpCallOpensTheAdapterAfreshAndTheReceptionWorks) {
+  const AdapterFault& c = GetParam();
+  window.comChosen = false;
+  desk::ReceptionController controller(window, devices());
+  for (int reception = 0; reception < 2; ++reception) {
+    if (reception == 1) {
+      if (c.replug) wire.replug();
+      wire.failNextSetUps(c.setUpFails);
+    }
+    PanelEmulator panel(wire, panelImage(0));
+    panel.start();
+    controller.ReadButtonClick();
+    ASSERT_TRUE(waitForEnd(controller));
+    panel.join();
+    EXPECT_EQ(panel.blocksAcknowledged(), 5) << "reception " << reception;
+  }
+
+  EXPECT_EQ(wire.opens(), c.opens);
+  EXPECT_EQ(wire.closes(), c.closes);
+  ASSERT_EQ(window.decoded.size(), 2u);
+  EXPECT_TRUE(window.decoded.back().complete);
+  EXPECT_EQ(window.boxes.texts().count(desk::texts::kSilentMessage), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapter, AdapterSetUp,
+                         ::testing::Values(AdapterFault{"Replugged", true, 0, 2, 1},
+                                           AdapterFault{"SpeedRefused", false, 1, 2, 1},
+                                           AdapterFault{"ReplugAndFirstSetUpRefused", true, 1, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceptionControllerTest, AnAdapterThatKeepsRefusingItsSetUpEndsSilentAndIsClosed) {
+  window.comChosen = false;
+  wire.failNextSetUps(100);
+  desk::ReceptionController controller(window, devices());
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  EXPECT_EQ(wire.opens(), 2);
+  EXPECT_EQ(wire.closes(), 2);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+}
+
 TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
   window.comChosen = false;
   desk::ReceptionController controller(window, devices());
