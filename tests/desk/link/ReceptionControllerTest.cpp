@@ -513,3 +513,20 @@ TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy)
   EXPECT_TRUE(g_warnings.front().contains(pty->slavePath()));
   EXPECT_TRUE(g_warnings.front().contains("in use by another program"));
 }
+
+TEST_F(ReceptionControllerTest, AnAdapterThatDoesNotOpenEndsSilentAndTellsWhy) {
+  window.comChosen = false;
+  wire.failNextOpen();
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd(controller);
+  qInstallMessageHandler(previous);
+
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
+  EXPECT_TRUE(g_warnings.front().contains("fake adapter"));
+}
