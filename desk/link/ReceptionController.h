@@ -58,7 +58,8 @@ class ReceptionController : public QObject {
  private:
   // Opens and sets up the COM port of PortNumber at the Speed chosen.
   std::unique_ptr<platform::SerialPort> OpenComPort();
-  // Opens the adapter when it is not open yet; sets the Speed chosen for every reception.
+  // Opens the adapter when it is not open yet; sets the Speed chosen for every reception. A
+  // set-up call that fails (the adapter was unplugged since) opens the adapter afresh.
   void OpenUsbPort();
   struct WorkerEnd;
   ReceptionHooks workerHooks(unsigned generation);
