@@ -17,12 +17,13 @@ constexpr int kAckEchoWaitMs = 400;
 constexpr int kEndingWaitMs = 200;
 
 struct Cancelled {};
+// The line failed: no byte will come any more, so waiting out the hunt would only spin.
+struct LineLost {};
 
 class Receiver {
  public:
-  Receiver(platform::ByteLink& link, platform::Sleeper& sleeper, std::stop_token stop,
-           const std::function<void(int)>& progress)
-      : m_link(link), m_sleeper(sleeper), m_stop(std::move(stop)), m_progress(progress) {}
+  Receiver(platform::ByteLink& link, platform::Sleeper& sleeper, std::stop_token stop, const ReceptionHooks& hooks)
+      : m_link(link), m_sleeper(sleeper), m_stop(std::move(stop)), m_hooks(hooks) {}
 
   ReceptionOutcome run() {
     ReceptionOutcome outcome;
@@ -41,6 +42,24 @@ class Receiver {
 
  private:
   ReceptionEnding receive(ReceptionOutcome& outcome) {
+    try {
+      if (receiveBlocks(outcome)) {
+        m_sleeper.sleep(kEndingWaitMs);
+        return ReceptionEnding::Complete;
+      }
+    } catch (const LineLost&) {
+    }
+    if (m_blocks == 0) {
+      reachEnding(ReceptionEnding::Silent);
+      return ReceptionEnding::Silent;
+    }
+    reachEnding(ReceptionEnding::Partial);
+    m_sleeper.sleep(kEndingWaitMs);
+    return ReceptionEnding::Partial;
+  }
+
+  // True once every block needed is stored and acknowledged; false when the panel fell silent.
+  bool receiveBlocks(ReceptionOutcome& outcome) {
     int huntCount = 0;
     int huntLimit = kFirstHuntLimit;
     int needed = kMaxBlocks;
@@ -52,7 +71,7 @@ class Receiver {
         lead = read();
         ++huntCount;
       }
-      if (huntCount >= huntLimit) break;
+      if (huntCount >= huntLimit) return false;
       m_frame[0] = kFrameLead;
       if (read() != kFrameSecond) continue;  // the hunt goes on with its count
       m_frame[1] = kFrameSecond;
@@ -70,17 +89,14 @@ class Receiver {
       std::copy_n(m_frame.begin() + kPayloadOffset, kPayloadSize,
                   outcome.journal.image.begin() + static_cast<std::ptrdiff_t>(kPayloadSize) * m_blocks);
       ++m_blocks;
-      acknowledge(makeBlockAck(m_blocks - 1));
-      if (m_blocks >= needed) {
+      const bool last = m_blocks >= needed;
+      acknowledge(makeBlockAck(m_blocks - 1), last);
+      if (last) {
         report(100);
-        m_sleeper.sleep(kEndingWaitMs);
-        return ReceptionEnding::Complete;
+        return true;
       }
       report(m_blocks * 100 / needed);
     }
-    if (m_blocks == 0) return ReceptionEnding::Silent;
-    m_sleeper.sleep(kEndingWaitMs);
-    return ReceptionEnding::Partial;
   }
 
   bool readFrameBody() {
@@ -92,49 +108,65 @@ class Receiver {
     return true;
   }
 
-  void acknowledge(const BlockAck& ack) {
+  // The last block's acknowledgement, once written, is the complete ending: nothing after it
+  // (its echo, a stop, a failing line) takes the journal back from the panel's point of view.
+  void acknowledge(const BlockAck& ack, bool last) {
     if (m_link.ackStyle() == platform::AckStyle::EchoEachByte) {
-      for (std::uint8_t byte : ack) {
-        m_link.write(std::span(&byte, 1));
+      for (std::size_t i = 0; i < ack.size(); ++i) {
+        m_link.write(std::span(&ack[i], 1));
+        if (last && i + 1 == ack.size()) reachEnding(ReceptionEnding::Complete);
         read();  // the line's echo of the byte just sent
       }
       return;
     }
     m_link.write(ack);
+    if (last) reachEnding(ReceptionEnding::Complete);
     checkStop();
     m_sleeper.sleep(kAckEchoWaitMs);
     BlockAck echo{};
     m_link.readBytes(echo);
-    checkStop();
+    afterRead();
   }
 
   std::optional<std::uint8_t> read() {
     const auto byte = m_link.readByte();
-    checkStop();
+    afterRead();
     return byte;
   }
 
+  void afterRead() const {
+    checkStop();
+    if (!m_ended && m_link.readFailed()) throw LineLost{};
+  }
+
   void checkStop() const {
-    if (m_stop.stop_requested()) throw Cancelled{};
+    if (!m_ended && m_stop.stop_requested()) throw Cancelled{};
+  }
+
+  void reachEnding(ReceptionEnding ending) {
+    checkStop();
+    if (m_hooks.endingReached && !m_hooks.endingReached(ending)) throw Cancelled{};
+    m_ended = true;
   }
 
   void report(int percent) {
-    if (m_progress) m_progress(percent);
+    if (m_hooks.progress) m_hooks.progress(percent);
   }
 
   platform::ByteLink& m_link;
   platform::Sleeper& m_sleeper;
   std::stop_token m_stop;
-  const std::function<void(int)>& m_progress;
+  const ReceptionHooks& m_hooks;
   std::array<std::uint8_t, kFrameSize> m_frame{};
   int m_blocks = 0;
+  bool m_ended = false;  // the ending is reached: a stop or a failing line no longer count
 };
 
 }  // namespace
 
 ReceptionOutcome receiveJournal(platform::ByteLink& link, platform::Sleeper& sleeper, std::stop_token stop,
-                                const std::function<void(int percent)>& progress) {
-  return Receiver(link, sleeper, std::move(stop), progress).run();
+                                const ReceptionHooks& hooks) {
+  return Receiver(link, sleeper, std::move(stop), hooks).run();
 }
 
 }  // namespace desk

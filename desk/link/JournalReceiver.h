@@ -26,10 +26,21 @@ struct ReceptionOutcome {
   bool readFailed = false;  // the link failed (not merely timed out) during the reception
 };
 
+// What the receiver tells its owner, from the worker thread.
+struct ReceptionHooks {
+  std::function<void(int percent)> progress;
+  // The reception has reached an ending of its own, before the ending's wait: for the complete
+  // one, the panel has the last acknowledgement and counts the journal as delivered. From then on
+  // a stop no longer discards anything. False when a cancel took the reception first: it then
+  // ends as cancelled.
+  std::function<bool(ReceptionEnding)> endingReached;
+};
+
 // One reception over a byte link: hunts for frames, checks each, acknowledges and stores the good
-// ones, until enough blocks have arrived, the panel falls silent or a stop is requested. Runs on
-// the worker thread; progress (percent) is reported through the callback from that thread.
+// ones, until enough blocks have arrived, the panel falls silent, the line fails or a stop is
+// requested. A failed read (the line hung up, the adapter unplugged) ends it at once as a silent
+// line would. Runs on the worker thread.
 ReceptionOutcome receiveJournal(platform::ByteLink& link, platform::Sleeper& sleeper, std::stop_token stop,
-                                const std::function<void(int percent)>& progress);
+                                const ReceptionHooks& hooks);
 
 }  // namespace desk

@@ -1,5 +1,6 @@
 #include "desk/link/ReceptionController.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 #include "desk/link/JournalReceiver.h"
@@ -18,6 +19,8 @@ constexpr int kAdapterTimeoutMs = 100;
 constexpr platform::SerialTimeouts kComTimeouts{1000, 100, 10, 100, 10};
 
 int baudRateFor(int speedIndex) { return speedIndex == 0 ? 1200 : 4800; }
+
+void reportLinkFault(const QString& cause) { qWarning().noquote() << "JournalDesk:" << cause; }
 
 // Every cell outside column 0 and the title row emptied, then the title row and one empty row.
 void emptyGrid(platform::TextGrid& grid) {
@@ -62,7 +65,6 @@ void ReceptionController::stopAndWait() {
     // Whatever the worker queued belongs to a reception that no longer exists.
     ++m_generation;
     m_receiving = false;
-    m_cancelled = false;
   }
 }
 
@@ -80,7 +82,7 @@ void ReceptionController::ReadButtonClick() {
   emptyGrid(m_window.reportGrid());
 
   m_receiving = true;
-  m_cancelled = false;
+  m_claim = Open;
   const unsigned generation = ++m_generation;
   m_window.setProgress(0);
   m_window.setReadButtonEnabled(false);
@@ -88,14 +90,14 @@ void ReceptionController::ReadButtonClick() {
   m_window.setStatusText(texts::kReceiving);
 
   auto sleeper = m_devices.sleeper;
-  auto progress = [this, generation](int percent) { postProgress(generation, percent); };
+  auto hooks = workerHooks(generation);
 
   if (m_window.comPortChosen()) {
-    m_worker = std::jthread([this, generation, sleeper, progress, port = OpenComPort()](std::stop_token stop) {
+    m_worker = std::jthread([this, generation, sleeper, hooks, port = OpenComPort()](std::stop_token stop) {
       auto link = platform::makeComLink(*port);
       link.purge();
       auto end = std::make_shared<WorkerEnd>();
-      end->outcome = receiveJournal(link, *sleeper, stop, progress);
+      end->outcome = receiveJournal(link, *sleeper, stop, hooks);
       link.purge();
       port->close();
       postEnd(generation, std::move(end));
@@ -104,12 +106,12 @@ void ReceptionController::ReadButtonClick() {
   }
 
   OpenUsbPort();
-  m_worker = std::jthread([this, generation, sleeper, progress, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
+  m_worker = std::jthread([this, generation, sleeper, hooks, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
     auto end = std::make_shared<WorkerEnd>();
     {
       auto link = platform::makeAdapterLink(*adapter);
       link.purge();
-      end->outcome = receiveJournal(link, *sleeper, stop, progress);
+      end->outcome = receiveJournal(link, *sleeper, stop, hooks);
       link.purge();
     }
     end->adapter = std::move(adapter);
@@ -119,8 +121,12 @@ void ReceptionController::ReadButtonClick() {
 
 std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
   auto port = m_devices.makeSerialPort();
-  // A port that does not open is not reported here: its reads fail and the reception ends silent.
-  port->open(m_devices.comDevicePath(m_window.portNumberIndex() + 1));
+  // A port that does not open is not reported on the window: its reads fail and the reception
+  // ends silent. The cause goes where the user or an administrator can find it.
+  if (!port->open(m_devices.comDevicePath(m_window.portNumberIndex() + 1))) {
+    reportLinkFault(port->lastError());
+    return port;
+  }
   port->setDtr(true);
   port->setRts(true);
   port->setTimeouts(kComTimeouts);
@@ -135,23 +141,37 @@ std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
 }
 
 void ReceptionController::OpenUsbPort() {
-  if (!m_adapter || !m_adapter->isOpen()) {
-    m_adapter = m_devices.makeAdapter();
-    if (m_adapter->open(0)) {
-      m_adapter->setBaudRate(baudRateFor(m_window.speedIndex()));
-      m_adapter->reset();
-      m_adapter->setDataCharacteristics8N1();
-      m_adapter->setTimeouts(kAdapterTimeoutMs, kAdapterTimeoutMs);
-    }
-    return;
+  const int baudRate = baudRateFor(m_window.speedIndex());
+  if (m_adapter && m_adapter->isOpen()) {
+    // The speed chosen now, not the one of the first reception.
+    if (m_adapter->setBaudRate(baudRate)) return;
+    // Unplugged and plugged in again since: the handle is dead, the adapter is opened afresh.
+    reportLinkFault(m_adapter->lastError());
+    m_adapter->close();
   }
-  // The speed chosen now, not the one of the first reception.
-  m_adapter->setBaudRate(baudRateFor(m_window.speedIndex()));
+  // A set-up call that fails on a fresh handle gets one more opening; then the reception runs on
+  // a closed adapter and ends silent.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    m_adapter = m_devices.makeAdapter();
+    if (!m_adapter->open(0)) {
+      reportLinkFault(m_adapter->lastError());
+      return;
+    }
+    if (m_adapter->setBaudRate(baudRate) && m_adapter->reset() && m_adapter->setDataCharacteristics8N1() &&
+        m_adapter->setTimeouts(kAdapterTimeoutMs, kAdapterTimeoutMs)) {
+      return;
+    }
+    reportLinkFault(m_adapter->lastError());
+    m_adapter->close();
+  }
 }
 
 void ReceptionController::CancelButtonClick() {
-  if (!m_receiving || m_cancelled) return;
-  m_cancelled = true;
+  if (!m_receiving) return;
+  // Once the worker has reached its ending (the panel may already count the journal as
+  // delivered) a cancel comes too late: what was received is kept.
+  int open = Open;
+  if (!m_claim.compare_exchange_strong(open, Cancelled)) return;
   m_window.setProgress(0);
   m_window.setPortNumberEnabled(true);
   m_window.setSpeedEnabled(true);
@@ -161,6 +181,18 @@ void ReceptionController::CancelButtonClick() {
   m_window.setStatusText(texts::kCancelledStatus);
   m_window.setCancelButtonEnabled(false);
   m_window.setBusyCursor(false);
+}
+
+ReceptionHooks ReceptionController::workerHooks(unsigned generation) {
+  ReceptionHooks hooks;
+  hooks.progress = [this, generation](int percent) { postProgress(generation, percent); };
+  hooks.endingReached = [this, generation](ReceptionEnding) {
+    int open = Open;
+    if (!m_claim.compare_exchange_strong(open, Ending)) return false;
+    QMetaObject::invokeMethod(this, [this, generation] { endingReached(generation); }, Qt::QueuedConnection);
+    return true;
+  };
+  return hooks;
 }
 
 void ReceptionController::postProgress(unsigned generation, int percent) {
@@ -174,7 +206,12 @@ void ReceptionController::postEnd(unsigned generation, std::shared_ptr<WorkerEnd
 }
 
 void ReceptionController::showProgress(unsigned generation, int percent) {
-  if (generation == m_generation && !m_cancelled) m_window.setProgress(percent);
+  if (generation == m_generation && m_claim != Cancelled) m_window.setProgress(percent);
+}
+
+void ReceptionController::endingReached(unsigned generation) {
+  // Before the ending's wait, so that no cancel is offered for a journal already delivered.
+  if (generation == m_generation) m_window.setCancelButtonEnabled(false);
 }
 
 void ReceptionController::finishReception(unsigned generation, WorkerEnd& end) {
@@ -187,8 +224,7 @@ void ReceptionController::finishReception(unsigned generation, WorkerEnd& end) {
   else if (end.adapter) end.adapter->close();
 
   ReceptionOutcome& outcome = end.outcome;
-  if (m_cancelled || outcome.ending == ReceptionEnding::Cancelled) {
-    m_cancelled = false;
+  if (m_claim == Cancelled || outcome.ending == ReceptionEnding::Cancelled) {
     m_window.setReadButtonEnabled(true);
     emit receptionEnded();
     return;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "desk/link/JournalReceiver.h"
 #include "desk/link/ReceptionWindow.h"
 
 namespace platform {
@@ -56,11 +58,14 @@ class ReceptionController : public QObject {
  private:
   // Opens and sets up the COM port of PortNumber at the Speed chosen.
   std::unique_ptr<platform::SerialPort> OpenComPort();
-  // Opens the adapter when it is not open yet; sets the Speed chosen for every reception.
+  // Opens the adapter when it is not open yet; sets the Speed chosen for every reception. A
+  // set-up call that fails (the adapter was unplugged since) opens the adapter afresh.
   void OpenUsbPort();
   struct WorkerEnd;
+  ReceptionHooks workerHooks(unsigned generation);
   void finishReception(unsigned generation, WorkerEnd& end);
   void showProgress(unsigned generation, int percent);
+  void endingReached(unsigned generation);
   void postProgress(unsigned generation, int percent);
   void postEnd(unsigned generation, std::shared_ptr<WorkerEnd> end);
 
@@ -69,7 +74,10 @@ class ReceptionController : public QObject {
   std::unique_ptr<platform::UsbSerialAdapter> m_adapter;  // with the window while no worker runs
   std::jthread m_worker;
   bool m_receiving = false;
-  bool m_cancelled = false;
+  // Who ends the running reception: the user's cancel or the worker's own ending, whichever
+  // comes first; the other is then ignored.
+  enum Claim : int { Open, Cancelled, Ending };
+  std::atomic<int> m_claim{Open};
   unsigned m_generation = 0;  // which reception the worker's queued calls belong to
 };
 

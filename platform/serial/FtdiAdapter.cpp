@@ -1,9 +1,14 @@
 #include <ftdi.h>
+#include <libusb.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "platform/serial/UsbSerialAdapter.h"
+#include "platform/usb/NodePermission.h"
 
 namespace platform {
 
@@ -13,7 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 class FtdiAdapter final : public UsbSerialAdapter {
  public:
-  FtdiAdapter() : m_ftdi(ftdi_new()) {}
+  FtdiAdapter() : m_ftdi(ftdi_new()) {
+    // Opening detaches the kernel's serial driver from the adapter; closing gives it back, so an
+    // unrelated cable of the same make gets its serial device again without a replug.
+    if (m_ftdi) m_ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+  }
   ~FtdiAdapter() override {
     close();
     if (m_ftdi) ftdi_free(m_ftdi);
@@ -29,8 +38,8 @@ class FtdiAdapter final : public UsbSerialAdapter {
     ftdi_device_list* entry = devices;
     for (int i = 0; entry && i < deviceIndex; ++i) entry = entry->next;
     bool opened = false;
-    if (!entry) m_error = QStringLiteral("no adapter with index %1").arg(deviceIndex);
-    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0) fail();
+    if (!entry) m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
+    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0) m_error = describeOpenFailure(entry->dev);
     else opened = true;
     ftdi_list_free(&devices);
     m_open = opened;
@@ -100,6 +109,20 @@ class FtdiAdapter final : public UsbSerialAdapter {
   QString lastError() const override { return m_error; }
 
  private:
+  // libftdi keeps only its own words for a failed open; the node's rights tell the usual cause.
+  QString describeOpenFailure(libusb_device* device) const {
+    const QString node = QStringLiteral("/dev/bus/usb/%1/%2")
+                             .arg(libusb_get_bus_number(device), 3, 10, QChar(u'0'))
+                             .arg(libusb_get_device_address(device), 3, 10, QChar(u'0'));
+    QString text = QStringLiteral("Cannot open the USB-serial adapter %1: %2.")
+                       .arg(node, QString::fromUtf8(ftdi_get_error_string(m_ftdi)));
+    if (::access(QFile::encodeName(node).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+      text += QStringLiteral(" Permission denied.") +
+              permissionHint(node, QStringLiteral("the udev rule of the USB-serial adapter"));
+    }
+    return text;
+  }
+
   bool check(int result) {
     if (!m_open) return fail("adapter not open");
     return result < 0 ? fail() : true;

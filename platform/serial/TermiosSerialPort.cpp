@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,16 +64,44 @@ class TermiosSerialPort final : public SerialPort {
 
   bool open(const QString& devicePath) override {
     close();
-    m_fd = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) return fail();
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) == 0) {
-      ::cfmakeraw(&tio);
-      tio.c_cflag |= CLOCAL | CREAD;
-      tio.c_cc[VMIN] = 0;
-      tio.c_cc[VTIME] = 0;
-      ::tcsetattr(m_fd, TCSANOW, &tio);
+    const QByteArray path = QFile::encodeName(devicePath);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EBUSY) return refuse(devicePath, QStringLiteral("it is in use by another program"));
+      return refuse(devicePath, QString::fromLocal8Bit(std::strerror(errno)));
     }
+    // Not shared: another JournalDesk is kept out by the lock, any other program by TIOCEXCL.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(devicePath, error == EWOULDBLOCK ? QStringLiteral("it is in use by another program")
+                                                     : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(devicePath, error == ENOTTY ? QStringLiteral("it is not a serial line")
+                                                : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // Linux keeps a line's settings from one open to the next: whatever the program before left
+    // (flow control, echo, character mapping) goes, so that every byte passes both ways as it is.
+    tio.c_iflag = 0;
+    tio.c_oflag = 0;
+    tio.c_lflag = 0;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const bool setUp = ::tcsetattr(fd, TCSANOW, &tio) == 0;
+    const int error = errno;
+    if (!setUp || !isRaw(fd)) {
+      ::close(fd);
+      return refuse(devicePath, setUp ? QStringLiteral("its line did not take the raw 8N1 set-up")
+                                      : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    ::ioctl(fd, TIOCEXCL);
+    m_fd = fd;
     return true;
   }
 
@@ -142,6 +172,8 @@ class TermiosSerialPort final : public SerialPort {
     const auto deadline = start + std::chrono::milliseconds(m_timeouts.readTotalConstant +
                                                             m_timeouts.readTotalMultiplier * static_cast<int>(buffer.size()));
     std::size_t done = 0;
+    // A raw line gives 0 for "nothing yet" and for "hung up" alike; only poll tells them apart.
+    bool hungUp = false;
     while (done < buffer.size()) {
       auto waitUntil = deadline;
       if (done > 0 && m_timeouts.readInterval > 0)
@@ -151,17 +183,16 @@ class TermiosSerialPort final : public SerialPort {
         done += static_cast<std::size_t>(got);
         continue;
       }
+      // EIO and ENXIO: the other end has gone (a pty closed, an adapter unplugged).
       if (got < 0 && errno != EAGAIN && errno != EINTR) return done > 0 ? static_cast<std::ptrdiff_t>(done) : failed();
+      if (hungUp) return done > 0 ? static_cast<std::ptrdiff_t>(done) : lineLost();
       const int wait = remainingMs(waitUntil);
       if (wait == 0) break;
       pollfd pfd{m_fd, POLLIN, 0};
       const int ready = ::poll(&pfd, 1, wait);
       if (ready < 0 && errno != EINTR) return done > 0 ? static_cast<std::ptrdiff_t>(done) : failed();
-      // A pty whose other side closed reports POLLHUP; wait out the time-out as a silent line.
-      if (ready > 0 && !(pfd.revents & POLLIN)) {
-        ::poll(nullptr, 0, remainingMs(waitUntil));
-        break;
-      }
+      // Read once more what came before the hang-up; then the line is lost, not silent.
+      if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp = true;
     }
     return static_cast<std::ptrdiff_t>(done);
   }
@@ -187,7 +218,10 @@ class TermiosSerialPort final : public SerialPort {
   }
 
   void close() override {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    // The exclusive mark stays on the line while anyone else holds it open.
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
     m_fd = -1;
   }
 
@@ -198,6 +232,25 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0) return fail(EBADF);
     if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return fail();
     return true;
+  }
+
+  bool refuse(const QString& devicePath, const QString& reason) {
+    m_error = QStringLiteral("The serial port %1 cannot be used: %2.").arg(devicePath, reason);
+    return false;
+  }
+
+  // tcsetattr succeeds when any part of the change took: read back what matters.
+  static bool isRaw(int fd) {
+    termios now{};
+    if (::tcgetattr(fd, &now) != 0) return false;
+    constexpr tcflag_t kInputChanges = IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
+    return (now.c_iflag & kInputChanges) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
+           (now.c_oflag & OPOST) == 0 && (now.c_cflag & (CSIZE | PARENB | CRTSCTS)) == CS8;
+  }
+
+  std::ptrdiff_t lineLost() {
+    m_error = QStringLiteral("The serial line hung up.");
+    return -1;
   }
 
   std::ptrdiff_t failed(int error = errno) {

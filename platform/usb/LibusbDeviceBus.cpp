@@ -9,12 +9,12 @@
 #include <libusb.h>
 #include <unistd.h>
 
+#include "platform/usb/NodePermission.h"
+
 namespace platform {
 
 namespace {
-const QString kUdevHint = QStringLiteral(
-    " The udev rule of the journal storage device is missing or does not match this device "
-    "(see packaging/udev/README.md).");
+const QString kDeviceRule = QStringLiteral("the udev rule of the journal storage device");
 }  // namespace
 
 IoStatus statusOfUsbError(int libusbError) {
@@ -30,19 +30,22 @@ IoStatus statusOfUsbError(int libusbError) {
 
 QString describeOpenFailure(const QString& path, int errnoValue) {
   QString text = QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errnoValue)));
-  if (errnoValue == EACCES || errnoValue == EPERM) text += kUdevHint;
+  if (errnoValue == EACCES || errnoValue == EPERM) text += permissionHint(path, kDeviceRule);
   return text;
 }
 
 QString describeUsbFailure(const QString& what, const QString& path, int libusbError) {
   QString text = QStringLiteral("%1 (%2): %3.").arg(what, path, QString::fromUtf8(libusb_strerror(libusbError)));
-  if (libusbError == LIBUSB_ERROR_ACCESS) text += kUdevHint;
+  if (libusbError == LIBUSB_ERROR_ACCESS) text += permissionHint(path, kDeviceRule);
   return text;
 }
 
 IoResult bulkTransferResult(PipeDirection direction, const QString& path, int libusbResult, int transferred) {
   const bool write = direction == PipeDirection::Write;
-  if (libusbResult != LIBUSB_SUCCESS && (write || transferred <= 0)) {
+  // Only a time-out leaves a sound short reply behind; the bytes that came before a pulled plug,
+  // an overflow or a stall are no reply, and the cause is what the user must see.
+  const bool keptShortReply = !write && libusbResult == LIBUSB_ERROR_TIMEOUT && transferred > 0;
+  if (libusbResult != LIBUSB_SUCCESS && !keptShortReply) {
     return IoResult::failed(statusOfUsbError(libusbResult),
                             describeUsbFailure(write ? QStringLiteral("USB write") : QStringLiteral("USB read"), path,
                                                libusbResult));

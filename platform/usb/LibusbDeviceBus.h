@@ -41,8 +41,9 @@ QString describeUsbFailure(const QString& what, const QString& path, int libusbE
 IoStatus statusOfUsbError(int libusbError);
 
 // The outcome of one bulk transfer. A write is whole or failed: any error, a time-out too, fails
-// it with its cause even when part of the frame went out. A read that brought bytes before its
-// error (a time-out after a short reply) returns those bytes: the reply as far as it came.
+// it with its cause even when part of the frame went out. A read that timed out after some bytes
+// returns those bytes: the reply as far as it came. Any other error fails the read with its
+// cause, whatever arrived before it.
 IoResult bulkTransferResult(PipeDirection direction, const QString& path, int libusbResult, int transferred);
 
 }  // namespace platform

@@ -104,7 +104,7 @@ bool DeviceCommands::receiveFixed(std::size_t length, std::vector<std::uint8_t>&
   std::size_t received = 0;
   reply = m_link.ReadPipe(length, received);
   traceBytes(reply);
-  switch (frames::checkReply(reply)) {
+  switch (frames::checkReply(std::span(reply).first(received), length)) {
     case frames::ReplyCheck::Ok: return true;
     case frames::ReplyCheck::BadLead: showMessage(text(kBadLead)); return false;
     case frames::ReplyCheck::TooShort:

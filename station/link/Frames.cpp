@@ -47,6 +47,12 @@ ReplyCheck checkReply(std::span<const std::uint8_t> reply) {
   return ReplyCheck::Ok;
 }
 
+ReplyCheck checkReply(std::span<const std::uint8_t> received, std::size_t length) {
+  if (received.empty() || received[0] != kReplyLead) return ReplyCheck::BadLead;
+  if (received.size() < length) return ReplyCheck::TooShort;
+  return checkReply(received.first(length));
+}
+
 std::span<const std::uint8_t> payload(std::span<const std::uint8_t> reply) {
   if (reply.size() < kReplyOverhead) return {};
   return reply.subspan(2, reply.size() - kReplyOverhead);

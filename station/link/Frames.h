@@ -33,6 +33,9 @@ enum class ReplyCheck { Ok, TooShort, BadLead, BadCrc };
 
 // A reply is AA, one byte the system does not read, the payload, CRC-16 of all before it.
 ReplyCheck checkReply(std::span<const std::uint8_t> reply);
+// A reply of a command whose reply length is fixed: fewer bytes than `length` never pass, even
+// when the bytes that came end in their own CRC.
+ReplyCheck checkReply(std::span<const std::uint8_t> received, std::size_t length);
 // The payload of a checked reply.
 std::span<const std::uint8_t> payload(std::span<const std::uint8_t> reply);
 

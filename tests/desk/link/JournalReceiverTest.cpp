@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "desk/link/JournalProtocol.h"
 #include "desk/link/JournalReceiver.h"
@@ -23,8 +24,12 @@ class ReceiverTest : public ::testing::Test {
   }
   void addZeros(int count) { link.incoming.insert(link.incoming.end(), static_cast<std::size_t>(count), 0); }
 
-  ReceptionOutcome receive() {
-    return desk::receiveJournal(link, sleeper, stop.get_token(), [this](int percent) { progress.push_back(percent); });
+  ReceptionOutcome receive() { return receiveOver(link); }
+  ReceptionOutcome receiveOver(ScriptedLink& over) {
+    desk::ReceptionHooks hooks;
+    hooks.progress = [this](int percent) { progress.push_back(percent); };
+    hooks.endingReached = endingReached;
+    return desk::receiveJournal(over, sleeper, stop.get_token(), hooks);
   }
 
   // The acknowledgements the receiver wrote, whole or cut short.
@@ -39,6 +44,7 @@ class ReceiverTest : public ::testing::Test {
   InstantSleeper sleeper;
   std::stop_source stop;
   std::vector<int> progress;
+  std::function<bool(ReceptionEnding)> endingReached;
 };
 
 bool isZero(std::span<const std::uint8_t> bytes) {
@@ -204,7 +210,7 @@ TEST_F(ReceiverTest, AdapterStyleWritesTheWholeAcknowledgementThenReadsItsEcho) 
   ScriptedLink adapterLink(platform::AckStyle::WholeThenEcho);
   for (int block = 0; block < 5; ++block) adapterLink.add(panelFrame(panelImage(0), block));
 
-  const ReceptionOutcome outcome = desk::receiveJournal(adapterLink, sleeper, stop.get_token(), {});
+  const ReceptionOutcome outcome = receiveOver(adapterLink);
 
   EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
   ASSERT_EQ(adapterLink.written.size(), 30u);
@@ -221,4 +227,106 @@ TEST_F(ReceiverTest, FailingReadsEndSilentAndAreReported) {
 
   EXPECT_EQ(outcome.ending, ReceptionEnding::Silent);
   EXPECT_TRUE(outcome.readFailed);
+  // A failed line is not waited out read after read until the hunt limit.
+  EXPECT_EQ(link.reads, 1);
+}
+
+struct LineLossCase {
+  const char* name;
+  int readsBeforeLoss;  // counted from the first read
+  ReceptionEnding ending;
+  int blocks;
+};
+
+class LineLoss : public ReceiverTest, public ::testing::WithParamInterface<LineLossCase> {};
+
+// Frames are 133 bytes, each acknowledgement 6 bytes with 6 echo reads.
+TEST_P(LineLoss, EndsAtTheFirstFailedReadWithWhatWasStored) {
+  const LineLossCase& c = GetParam();
+  addFrames(panelImage(100), 0, 3);
+  link.afterRead = [&](int reads) {
+    if (reads == c.readsBeforeLoss) link.failReads = true;
+  };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, c.ending);
+  EXPECT_EQ(outcome.journal.blocksReceived, c.blocks);
+  EXPECT_TRUE(outcome.readFailed);
+  EXPECT_EQ(link.reads, c.readsBeforeLoss + 1);
+  EXPECT_EQ(sleeper.waits(), c.blocks > 0 ? std::vector<int>{200} : std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Receiver, LineLoss,
+                         ::testing::Values(LineLossCase{"InsideTheFirstFrame", 70, ReceptionEnding::Silent, 0},
+                                           LineLossCase{"WhileHuntingAfterTwoBlocks", 278, ReceptionEnding::Partial, 2},
+                                           LineLossCase{"InsideTheThirdFrame", 300, ReceptionEnding::Partial, 2},
+                                           LineLossCase{"DuringAnEcho", 135, ReceptionEnding::Partial, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BoundaryCase {
+  const char* name;
+  platform::AckStyle style;
+  int frames;  // of an image of 8 events, which needs 6
+  ReceptionEnding ending;
+};
+
+class CancelAtTheEnding : public ReceiverTest, public ::testing::WithParamInterface<BoundaryCase> {};
+
+// The owner learns of the ending before its 200 ms wait; a stop that comes from then on (the user's
+// cancel a moment too late) keeps the journal.
+TEST_P(CancelAtTheEnding, AStopOnceTheEndingIsReachedKeepsWhatWasReceived) {
+  const BoundaryCase& c = GetParam();
+  ScriptedLink styled(c.style);
+  const auto image = panelImage(8);
+  for (int block = 0; block < c.frames; ++block) styled.add(panelFrame(image, block));
+  std::vector<ReceptionEnding> reached;
+  std::vector<int> waitsBefore;
+  endingReached = [&](ReceptionEnding ending) {
+    reached.push_back(ending);
+    waitsBefore = sleeper.waits();
+    stop.request_stop();
+    return true;
+  };
+
+  const ReceptionOutcome outcome = receiveOver(styled);
+
+  EXPECT_EQ(outcome.ending, c.ending);
+  EXPECT_EQ(reached, std::vector<ReceptionEnding>{c.ending});
+  EXPECT_EQ(std::count(waitsBefore.begin(), waitsBefore.end(), 200), 0);
+  const std::vector<int> waits = sleeper.waits();
+  EXPECT_EQ(waits.back(), 200);
+  EXPECT_EQ(outcome.journal.blocksReceived, std::min(c.frames, 6));
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 128 * std::min(c.frames, 6), outcome.journal.image.begin()));
+  // Every acknowledgement went out whole.
+  EXPECT_EQ(styled.written.size(), 6u * static_cast<std::size_t>(std::min(c.frames, 6)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receiver, CancelAtTheEnding,
+    ::testing::Values(BoundaryCase{"CompleteEchoingEachByte", platform::AckStyle::EchoEachByte, 6, ReceptionEnding::Complete},
+                      BoundaryCase{"CompleteWholeThenEcho", platform::AckStyle::WholeThenEcho, 6, ReceptionEnding::Complete},
+                      BoundaryCase{"Partial", platform::AckStyle::EchoEachByte, 3, ReceptionEnding::Partial}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiverTest, AStopBetweenTheLastAcknowledgementAndItsEchoKeepsTheJournal) {
+  addFrames(panelImage(0), 0, 5);
+  link.afterRead = [&](int) {
+    if (link.written.size() == 30) stop.request_stop();
+  };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  EXPECT_EQ(outcome.journal.blocksReceived, 5);
+}
+
+TEST_F(ReceiverTest, ACancelThatTookTheReceptionFirstDiscardsItEvenWithEveryBlockIn) {
+  addFrames(panelImage(0), 0, 5);
+  endingReached = [](ReceptionEnding) { return false; };
+
+  const ReceptionOutcome outcome = receive();
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Cancelled);
+  EXPECT_TRUE(sleeper.waits().empty());
 }

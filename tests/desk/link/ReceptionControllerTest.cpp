@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <optional>
 
 #include "desk/link/ReceptionController.h"
 #include "desk/link/ReceptionTexts.h"
@@ -129,7 +131,7 @@ class ReceptionControllerTest : public ::testing::Test {
     };
     devices.comDevicePath = [this](int n) { return pty ? pty->slavePath() : QStringLiteral("com%1").arg(n); };
     devices.makeAdapter = [this] { return wire.makeAdapter(); };
-    devices.sleeper = sleeper;
+    devices.sleeper = workerSleeper ? workerSleeper : sleeper;
     return devices;
   }
 
@@ -152,6 +154,7 @@ class ReceptionControllerTest : public ::testing::Test {
 
   FakeWindow window;
   std::shared_ptr<InstantSleeper> sleeper = std::make_shared<InstantSleeper>();
+  std::shared_ptr<platform::Sleeper> workerSleeper;  // in place of `sleeper` when set
   std::shared_ptr<ScriptedPortState> port = std::make_shared<ScriptedPortState>();
   std::unique_ptr<PtyPair> pty;
   PanelAdapterWire wire;
@@ -177,6 +180,9 @@ TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
   EXPECT_FALSE(window.pagesEnabled);
   EXPECT_EQ(window.statusTexts.last(), desk::texts::kReceiving);
   ASSERT_TRUE(waitForEnd(controller));
+  // The receiver may end on the echo of the last acknowledgement byte before the panel has
+  // counted that acknowledgement.
+  panel.join();
 
   EXPECT_EQ(pty->slaveBaudRate(), baudRate);
   EXPECT_EQ(panel.blocksAcknowledged(), 6);
@@ -310,6 +316,59 @@ TEST_F(ReceptionControllerTest, AdapterKeepsItsOpeningButTakesTheSpeedOfEachRece
   EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
 }
 
+struct AdapterFault {
+  const char* name;
+  bool replug;     // pulled out and plugged in again between the two receptions
+  int setUpFails;  // set-up calls that fail at the second reception
+  int opens;
+  int closes;
+};
+
+class AdapterSetUp : public ReceptionControllerTest, public ::testing::WithParamInterface<AdapterFault> {};
+
+// The first reception after a replug would otherwise go to the dead handle and end silent.
+TEST_P(AdapterSetUp, AFailingSetUpCallOpensTheAdapterAfreshAndTheReceptionWorks) {
+  const AdapterFault& c = GetParam();
+  window.comChosen = false;
+  desk::ReceptionController controller(window, devices());
+  for (int reception = 0; reception < 2; ++reception) {
+    if (reception == 1) {
+      if (c.replug) wire.replug();
+      wire.failNextSetUps(c.setUpFails);
+    }
+    PanelEmulator panel(wire, panelImage(0));
+    panel.start();
+    controller.ReadButtonClick();
+    ASSERT_TRUE(waitForEnd(controller));
+    panel.join();
+    EXPECT_EQ(panel.blocksAcknowledged(), 5) << "reception " << reception;
+  }
+
+  EXPECT_EQ(wire.opens(), c.opens);
+  EXPECT_EQ(wire.closes(), c.closes);
+  ASSERT_EQ(window.decoded.size(), 2u);
+  EXPECT_TRUE(window.decoded.back().complete);
+  EXPECT_EQ(window.boxes.texts().count(desk::texts::kSilentMessage), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapter, AdapterSetUp,
+                         ::testing::Values(AdapterFault{"Replugged", true, 0, 2, 1},
+                                           AdapterFault{"SpeedRefused", false, 1, 2, 1},
+                                           AdapterFault{"ReplugAndFirstSetUpRefused", true, 1, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceptionControllerTest, AnAdapterThatKeepsRefusingItsSetUpEndsSilentAndIsClosed) {
+  window.comChosen = false;
+  wire.failNextSetUps(100);
+  desk::ReceptionController controller(window, devices());
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  EXPECT_EQ(wire.opens(), 2);
+  EXPECT_EQ(wire.closes(), 2);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+}
+
 TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
   window.comChosen = false;
   desk::ReceptionController controller(window, devices());
@@ -327,4 +386,147 @@ TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
   EXPECT_EQ(wire.opens(), 2);
   EXPECT_EQ(wire.closes(), 1);
   EXPECT_EQ(window.decoded.size(), 1u);
+}
+
+class CancelAtTheReceptionEnding : public ReceptionControllerTest, public ::testing::WithParamInterface<bool> {};
+
+// The cancel click that is already on its way when the worker acknowledges the last block (or
+// gives up on a silent line after some blocks) must not throw the journal away.
+TEST_P(CancelAtTheReceptionEnding, ComesTooLateOnceTheEndingIsReachedAndTheButtonGoesOffBeforeTheWait) {
+  const bool complete = GetParam();
+  auto holding = std::make_shared<HoldingSleeper>(200);
+  workerSleeper = holding;
+  addFrames(panelImage(complete ? 8 : 100), complete ? 6 : 3);
+  desk::ReceptionController controller(window, devices());
+  const ReleaseOnExit release(*holding);
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(holding->waitUntilHeld(std::chrono::seconds(10)));
+  ASSERT_TRUE(window.cancelEnabled);
+  controller.CancelButtonClick();
+  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.cancelEnabled);
+  holding->release();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_EQ(window.decoded.front().complete, complete);
+  EXPECT_EQ(window.decoded.front().blocksReceived, complete ? 6 : 3);
+  EXPECT_EQ(window.statusTexts.last(), complete ? desk::texts::completeStatus(8) : desk::texts::kPartialStatus);
+  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  EXPECT_TRUE(window.readEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CancelAtTheReceptionEnding, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Complete" : "Partial"); });
+
+struct HangUpCase {
+  const char* name;
+  bool adapter;
+  int blocksBefore;  // -1: the line goes before the panel sends anything
+};
+
+class HangUp : public ReceptionControllerTest, public ::testing::WithParamInterface<HangUpCase> {};
+
+// A line that hangs up gives 0 bytes at once, read after read; waited out to the hunt limit it
+// would keep the reception (and a core) busy for 300 or 800 read time-outs.
+TEST_P(HangUp, EndsTheReceptionAsAFailedReadWithinAReadTimeOut) {
+  using Clock = std::chrono::steady_clock;
+  const HangUpCase& c = GetParam();
+  testing_support::PanelLine* line = &wire;
+  if (c.adapter) {
+    window.comChosen = false;
+  } else {
+    pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok());
+    line = pty.get();
+  }
+  std::optional<PanelEmulator> panel;
+  if (c.blocksBefore >= 0) {
+    PanelBehaviour behaviour;
+    behaviour.hangUpAfter = c.blocksBefore;
+    panel.emplace(*line, panelImage(100), behaviour);
+    panel->start();
+  }
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  Clock::time_point hungUp = Clock::now();
+  if (!panel) line->hangUp();
+  ASSERT_TRUE(waitForEnd(controller, 20000));
+  const Clock::time_point ended = Clock::now();
+  if (panel) {
+    panel->join();
+    hungUp = panel->hungUpAt();
+  }
+
+  // One read time-out is 100 or 110 ms; the bound leaves room for a loaded machine.
+  EXPECT_LT(ended - hungUp, std::chrono::seconds(2));
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_TRUE(window.readEnabled);
+  EXPECT_FALSE(window.cancelEnabled);
+  if (c.blocksBefore > 0) {
+    ASSERT_EQ(window.decoded.size(), 1u);
+    EXPECT_EQ(window.decoded.front().blocksReceived, c.blocksBefore);
+    EXPECT_EQ(window.statusTexts.last(), desk::texts::kPartialStatus);
+  } else {
+    EXPECT_TRUE(window.decoded.empty());
+    EXPECT_EQ(window.statusTexts.last(), desk::texts::kSilentStatus);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HangUp,
+                         ::testing::Values(HangUpCase{"PtyBeforeAFrame", false, -1},
+                                           HangUpCase{"PtyInsideTheThirdFrame", false, 2},
+                                           HangUpCase{"AdapterUnpluggedBeforeAFrame", true, -1},
+                                           HangUpCase{"AdapterUnpluggedInsideTheThirdFrame", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg) g_warnings.append(text);
+}
+}  // namespace
+
+// The window says only that the panel did not send; why the port did not open is written out.
+TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy) {
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  auto otherProgram = platform::makeTermiosSerialPort();
+  ASSERT_TRUE(otherProgram->open(pty->slavePath()));
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  desk::ReceptionController controller(window, devices());
+
+  const auto start = std::chrono::steady_clock::now();
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd(controller);
+  qInstallMessageHandler(previous);
+
+  ASSERT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_TRUE(window.decoded.empty());
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
+  EXPECT_TRUE(g_warnings.front().contains(pty->slavePath()));
+  EXPECT_TRUE(g_warnings.front().contains("in use by another program"));
+}
+
+TEST_F(ReceptionControllerTest, AnAdapterThatDoesNotOpenEndsSilentAndTellsWhy) {
+  window.comChosen = false;
+  wire.failNextOpen();
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd(controller);
+  qInstallMessageHandler(previous);
+
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
+  EXPECT_TRUE(g_warnings.front().contains("fake adapter"));
 }

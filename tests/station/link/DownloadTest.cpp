@@ -214,6 +214,57 @@ INSTANTIATE_TEST_SUITE_P(
                   {"M251", "M303"}, "M304"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ShortReplyCase {
+  const char* name;
+  SystemType type;
+  DeviceCommand command;
+  std::size_t replyLength;
+  const char* firstBox;
+};
+
+class ShortReplies : public DownloadFixture, public ::testing::WithParamInterface<ShortReplyCase> {};
+
+// A reply cut short whose last bytes happen to be the CRC of the bytes before them (AA 81 BF 70
+// for the directory) must not read as a directory of zeros, nor as an open session.
+TEST_P(ShortReplies, FailAsABadReplyAndLeaveTheEarlierDownloadInPlace) {
+  const ShortReplyCase& c = GetParam();
+  auto& d = device(c.type);
+  auto& download = make(c.type);
+  download.GetJournalButtonClick();
+  ASSERT_EQ(window.decodes, 1);
+  const station::TableDescriptor journal = download.tables().JournalDescriptor;
+  ASSERT_EQ(journal.Length, 4096);
+
+  d.inject(c.command, 2, DeviceFault::ReplyLength, c.replyLength);
+  download.GetJournalButtonClick();
+
+  EXPECT_EQ(dialogs.texts(), (QStringList{c.firstBox, "M303"}));
+  EXPECT_EQ(window.statuses.last(), "M304");
+  EXPECT_EQ(window.progress.back(), 0);
+  EXPECT_EQ(window.decodes, 1);
+  // The working table is neither emptied nor refilled; the save stays off.
+  EXPECT_EQ(window.archive, (QStringList{"disable", "enable 4660 256", "refresh", "disable"}));
+  EXPECT_EQ(download.tables().JournalDescriptor.Length, journal.Length);
+  EXPECT_EQ(download.tables().JournalDescriptor.Number, journal.Number);
+  EXPECT_EQ(d.acknowledgements, 2 + (c.type == SystemType::NX ? 18 : 21) +
+                                    (c.command == DeviceCommand::ReadDirectory ? 1 : 0));
+  EXPECT_EQ(d.count(DeviceCommand::ReadBlock), c.type == SystemType::NX ? 18 : 21);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, ShortReplies,
+    ::testing::Values(ShortReplyCase{"SessionNothing", SystemType::Q, DeviceCommand::OpenSession, 0, "M251"},
+                      ShortReplyCase{"SessionFour", SystemType::NXM, DeviceCommand::OpenSession, 4, "M197"},
+                      ShortReplyCase{"SessionOneShort", SystemType::NX, DeviceCommand::OpenSession, 6, "M197"},
+                      ShortReplyCase{"DirectoryNothing", SystemType::NXM, DeviceCommand::ReadDirectory, 0, "M251"},
+                      ShortReplyCase{"DirectoryFour", SystemType::Q, DeviceCommand::ReadDirectory, 4, "M197"},
+                      ShortReplyCase{"DirectoryTen", SystemType::NXM, DeviceCommand::ReadDirectory, 10, "M197"},
+                      ShortReplyCase{"DirectoryOneShort", SystemType::Q, DeviceCommand::ReadDirectory, 33, "M197"},
+                      ShortReplyCase{"NxDirectoryFour", SystemType::NX, DeviceCommand::ReadDirectory, 4, "M197"},
+                      ShortReplyCase{"NxDirectoryTen", SystemType::NX, DeviceCommand::ReadDirectory, 10, "M197"},
+                      ShortReplyCase{"NxDirectoryOneShort", SystemType::NX, DeviceCommand::ReadDirectory, 15, "M197"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DownloadFixture, AJournalOfFortyBytesIsAFailure) {
   link_test::DeviceContent content;
   content.journal = link_test::journalBytes(40);

@@ -70,4 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"crcChanged", corrupted(reply({1, 2, 3}), 6), ReplyCheck::BadCrc, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FixedReplyCase {
+  const char* name;
+  Bytes received;
+  std::size_t length;
+  ReplyCheck check;
+};
+
+class FixedReplyChecks : public ::testing::TestWithParam<FixedReplyCase> {};
+
+TEST_P(FixedReplyChecks, AReplyShorterThanItsCommandsNeverPasses) {
+  const FixedReplyCase& c = GetParam();
+  EXPECT_EQ(station::frames::checkReply(c.received, c.length), c.check);
+}
+
+// AA 81 BF 70 is a sound frame of four bytes: padded with zeros to 34 it would check out as a
+// whole, so only the count received can refuse it.
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FixedReplyChecks,
+    ::testing::Values(FixedReplyCase{"whole", reply(Bytes(30, 9)), 34, ReplyCheck::Ok},
+                      FixedReplyCase{"nothing", {}, 7, ReplyCheck::BadLead},
+                      FixedReplyCase{"fourOfThirtyFour", {0xAA, 0x81, 0xBF, 0x70}, 34, ReplyCheck::TooShort},
+                      FixedReplyCase{"tenOfSixteen", reply(Bytes(6, 1)), 16, ReplyCheck::TooShort},
+                      FixedReplyCase{"oneShort", reply(Bytes(2, 1)), 7, ReplyCheck::TooShort},
+                      FixedReplyCase{"shortWithWrongLead", {0x55, 0x00}, 7, ReplyCheck::BadLead},
+                      FixedReplyCase{"wholeWithBadCrc", corrupted(reply(Bytes(3, 1)), 2), 7, ReplyCheck::BadCrc}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

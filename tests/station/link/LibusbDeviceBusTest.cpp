@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <grp.h>
 #include <libusb.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/usb/LibusbDeviceBus.h"
 #include "support/TempFolder.h"
@@ -44,30 +47,81 @@ TEST(LibusbDeviceBus, AFileThatIsNoUsbDeviceIsRefusedWithTheLibraryText) {
   EXPECT_TRUE(opening.result.error.contains(path));
 }
 
-TEST(LibusbDeviceBus, APermissionErrorSaysTheUdevRuleIsMissing) {
-  EXPECT_TRUE(platform::describeOpenFailure("/dev/journal-storage/1-4", EACCES).contains("udev rule"));
-  EXPECT_TRUE(platform::describeOpenFailure("/dev/journal-storage/1-4", EACCES).contains("Permission denied"));
-  EXPECT_FALSE(platform::describeOpenFailure("/dev/journal-storage/1-4", EIO).contains("udev rule"));
-  EXPECT_TRUE(platform::describeUsbFailure("USB interface 0 claim", "/x", LIBUSB_ERROR_ACCESS).contains("udev rule"));
+TEST(LibusbDeviceBus, APermissionErrorOnANodeRootKeepsSaysTheUdevRuleIsMissing) {
+  testing_support::TempFolder folder;
+  const QString node = folder.write("1-4", "");
+  ASSERT_EQ(::chmod(QFile::encodeName(node).constData(), 0644), 0);
+  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("udev rule")) << platform::describeOpenFailure(node, EACCES).toStdString();
+  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("Permission denied"));
+  EXPECT_FALSE(platform::describeOpenFailure(node, EIO).contains("udev rule"));
+  EXPECT_TRUE(platform::describeUsbFailure("USB interface 0 claim", node, LIBUSB_ERROR_ACCESS).contains("udev rule"));
+  // A node that is gone by now: both causes are named.
+  const QString gone = platform::describeOpenFailure(folder.file("2-1"), EACCES);
+  EXPECT_TRUE(gone.contains("udev rule") && gone.contains("log in again")) << gone.toStdString();
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_TIMEOUT), IoStatus::Timeout);
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_ACCESS), IoStatus::NoAccess);
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_PIPE), IoStatus::Io);
 }
 
-TEST(LibusbDeviceBus, AWriteIsWholeOrFailsWithItsCauseAndAReadKeepsWhatCameBeforeATimeOut) {
-  const auto partWritten = platform::bulkTransferResult(PipeDirection::Write, "/x", LIBUSB_ERROR_TIMEOUT, 5);
-  EXPECT_EQ(partWritten.status, IoStatus::Timeout);
-  EXPECT_TRUE(partWritten.error.contains(QString::fromUtf8(libusb_strerror(LIBUSB_ERROR_TIMEOUT))))
-      << partWritten.error.toStdString();
-  EXPECT_TRUE(partWritten.error.startsWith("USB write"));
-  EXPECT_EQ(platform::bulkTransferResult(PipeDirection::Write, "/x", LIBUSB_SUCCESS, 11).count, 11u);
+// With the rule installed the node belongs to the users' group; a user just added to it is
+// refused until the next login, and that is what the box must say.
+TEST(LibusbDeviceBus, APermissionErrorOnANodeOfAnotherGroupNamesTheGroupToJoin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to a group one is not in needs root";
+  testing_support::TempFolder folder;
+  const QString node = folder.write("1-4", "");
+  const QByteArray name = QFile::encodeName(node);
+  ASSERT_EQ(::chown(name.constData(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+  const group* entry = ::getgrgid(65534);
+  const QString groupName = entry ? QString::fromLocal8Bit(entry->gr_name) : QStringLiteral("65534");
 
-  const auto partRead = platform::bulkTransferResult(PipeDirection::Read, "/x", LIBUSB_ERROR_TIMEOUT, 7);
-  EXPECT_TRUE(partRead.ok());
-  EXPECT_EQ(partRead.count, 7u);
-  const auto nothingRead = platform::bulkTransferResult(PipeDirection::Read, "/x", LIBUSB_ERROR_TIMEOUT, 0);
-  EXPECT_EQ(nothingRead.status, IoStatus::Timeout);
-  EXPECT_TRUE(nothingRead.error.startsWith("USB read"));
+  const QString text = platform::describeOpenFailure(node, EACCES);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(groupName))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG %1").arg(groupName))) << text.toStdString();
+  EXPECT_TRUE(text.contains("log in again"));
+  EXPECT_FALSE(text.contains("udev rule"));
 }
+
+struct TransferCase {
+  const char* name;
+  PipeDirection direction;
+  int result;
+  int transferred;
+  IoStatus status;
+  std::size_t count;  // when it succeeded
+};
+
+class BulkTransfers : public ::testing::TestWithParam<TransferCase> {};
+
+// A device pulled out in the middle of its reply must show "No such device", not the CRC message
+// that a short reply would bring.
+TEST_P(BulkTransfers, OnlyATimedOutReadKeepsTheBytesThatCame) {
+  const TransferCase& c = GetParam();
+  const auto result = platform::bulkTransferResult(c.direction, "/dev/journal-storage/1-4", c.result, c.transferred);
+  EXPECT_EQ(result.status, c.status);
+  if (result.ok()) {
+    EXPECT_EQ(result.count, c.count);
+    EXPECT_TRUE(result.error.isEmpty());
+  } else {
+    EXPECT_TRUE(result.error.startsWith(c.direction == PipeDirection::Write ? "USB write" : "USB read"));
+    EXPECT_TRUE(result.error.contains("/dev/journal-storage/1-4"));
+    EXPECT_TRUE(result.error.contains(QString::fromUtf8(libusb_strerror(c.result)))) << result.error.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibusbDeviceBus, BulkTransfers,
+    ::testing::Values(TransferCase{"ReadWhole", PipeDirection::Read, LIBUSB_SUCCESS, 34, IoStatus::Ok, 34},
+                      TransferCase{"ReadTimedOutWithBytes", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 7, IoStatus::Ok, 7},
+                      TransferCase{"ReadTimedOutEmpty", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 0, IoStatus::Timeout, 0},
+                      TransferCase{"ReadDeviceGoneWithBytes", PipeDirection::Read, LIBUSB_ERROR_NO_DEVICE, 12,
+                                   IoStatus::NoDevice, 0},
+                      TransferCase{"ReadOverflowWithBytes", PipeDirection::Read, LIBUSB_ERROR_OVERFLOW, 259, IoStatus::Io, 0},
+                      TransferCase{"ReadStallWithBytes", PipeDirection::Read, LIBUSB_ERROR_PIPE, 3, IoStatus::Io, 0},
+                      TransferCase{"ReadIoErrorEmpty", PipeDirection::Read, LIBUSB_ERROR_IO, 0, IoStatus::Io, 0},
+                      TransferCase{"WriteWhole", PipeDirection::Write, LIBUSB_SUCCESS, 11, IoStatus::Ok, 11},
+                      TransferCase{"WriteTimedOutPartly", PipeDirection::Write, LIBUSB_ERROR_TIMEOUT, 5, IoStatus::Timeout, 0},
+                      TransferCase{"WriteDeviceGone", PipeDirection::Write, LIBUSB_ERROR_NO_DEVICE, 0, IoStatus::NoDevice, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,20 +13,22 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
       return false;
     }
     ++m_wire.m_opens;
+    m_plugging = m_wire.m_plugging;
     m_open = true;
     return true;
   }
   bool isOpen() const override { return m_open; }
-  bool reset() override { return m_open; }
+  bool reset() override { return setUp(); }
   bool setBaudRate(int baudRate) override {
+    if (!setUp()) return false;
     std::lock_guard lock(m_wire.m_mutex);
     m_wire.m_baudRates.push_back(baudRate);
-    return m_open;
+    return true;
   }
-  bool setDataCharacteristics8N1() override { return m_open; }
+  bool setDataCharacteristics8N1() override { return setUp(); }
   bool setTimeouts(int readMilliseconds, int) override {
     m_readTimeout = std::chrono::milliseconds(readMilliseconds);
-    return m_open;
+    return setUp();
   }
   bool purge(unsigned mask) override {
     std::lock_guard lock(m_wire.m_mutex);
@@ -37,8 +39,10 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
     if (!m_open) return -1;
     std::unique_lock lock(m_wire.m_mutex);
-    if (m_wire.m_failRead) return -1;
-    m_wire.m_changed.wait_for(lock, m_readTimeout, [&] { return m_wire.m_toPc.size() >= buffer.size(); });
+    if (m_wire.m_failRead || m_wire.m_unplugged || m_plugging != m_wire.m_plugging) return -1;
+    m_wire.m_changed.wait_for(lock, m_readTimeout,
+                              [&] { return m_wire.m_unplugged || m_wire.m_toPc.size() >= buffer.size(); });
+    if (m_wire.m_unplugged) return -1;
     std::size_t count = 0;
     for (; count < buffer.size() && !m_wire.m_toPc.empty(); ++count) {
       buffer[count] = m_wire.m_toPc.front();
@@ -51,6 +55,7 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
     if (!m_open) return -1;
     {
       std::lock_guard lock(m_wire.m_mutex);
+      if (m_wire.m_unplugged || m_plugging != m_wire.m_plugging) return -1;
       m_wire.m_toPanel.insert(m_wire.m_toPanel.end(), bytes.begin(), bytes.end());
     }
     m_wire.m_changed.notify_all();
@@ -63,11 +68,25 @@ class PanelAdapter final : public platform::UsbSerialAdapter {
     m_open = false;
   }
 
-  QString lastError() const override { return QStringLiteral("fake adapter"); }
+  QString lastError() const override {
+    std::lock_guard lock(m_wire.m_mutex);
+    return m_plugging == m_wire.m_plugging ? QStringLiteral("fake adapter") : QStringLiteral("fake adapter: no device");
+  }
 
  private:
+  bool setUp() {
+    std::lock_guard lock(m_wire.m_mutex);
+    if (!m_open || m_plugging != m_wire.m_plugging) return false;
+    if (m_wire.m_failSetUps > 0) {
+      --m_wire.m_failSetUps;
+      return false;
+    }
+    return true;
+  }
+
   PanelAdapterWire& m_wire;
   bool m_open = false;
+  int m_plugging = 0;
   std::chrono::milliseconds m_readTimeout{100};
 };
 
@@ -89,6 +108,25 @@ std::optional<std::uint8_t> PanelAdapterWire::receive(std::chrono::milliseconds 
   const std::uint8_t byte = m_toPanel.front();
   m_toPanel.pop_front();
   return byte;
+}
+
+void PanelAdapterWire::hangUp() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_unplugged = true;
+  }
+  m_changed.notify_all();
+}
+
+void PanelAdapterWire::failNextSetUps(int count) {
+  std::lock_guard lock(m_mutex);
+  m_failSetUps = count;
+}
+
+void PanelAdapterWire::replug() {
+  std::lock_guard lock(m_mutex);
+  ++m_plugging;
+  m_unplugged = false;
 }
 
 void PanelAdapterWire::failNextOpen() {

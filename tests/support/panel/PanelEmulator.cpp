@@ -31,6 +31,15 @@ void PanelEmulator::run(std::stop_token stop) {
   int firstTries = 0;
   for (int block = 0; block < kPanelBlocks && !stop.stop_requested();) {
     if (m_behaviour.silentAfter >= 0 && m_acknowledged >= m_behaviour.silentAfter) return;
+    if (m_behaviour.hangUpAfter >= 0 && m_acknowledged >= m_behaviour.hangUpAfter) {
+      const PanelFrame frame = panelFrame(m_image, block);
+      m_line.send(std::span(frame).first(frame.size() / 2));
+      // Give the PC time to take the half frame before its line goes.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      m_hungUpAt = std::chrono::steady_clock::now();
+      m_line.hangUp();
+      return;
+    }
     const bool corrupt = m_behaviour.corruptOnce.contains(block) && !spoiled.contains(block);
     if (corrupt) spoiled.insert(block);
     const PanelFrame frame = panelFrame(m_image, block, corrupt);

@@ -20,11 +20,16 @@ class PanelLine {
   virtual ~PanelLine() = default;
   virtual void send(std::span<const std::uint8_t> bytes) = 0;
   virtual std::optional<std::uint8_t> receive(std::chrono::milliseconds timeout) = 0;
+  // The line goes away under the PC: a pty's far end closes, an adapter is unplugged.
+  virtual void hangUp() = 0;
 };
 
 struct PanelBehaviour {
   std::set<int> corruptOnce;  // blocks whose first sending carries a bad CRC
   int silentAfter = -1;       // stops sending once this many blocks were acknowledged
+  // Once this many blocks were acknowledged, sends the first half of the next frame and hangs
+  // the line up.
+  int hangUpAfter = -1;
   bool neverAnswer = false;   // sends nothing at all
   std::chrono::milliseconds ackTimeout{300};
   int baudRate = 0;  // when set, each frame takes its time on the wire (10 bits a byte)
@@ -49,6 +54,8 @@ class PanelEmulator {
   // Every acknowledgement the panel received, and whether each matched the block it answered.
   std::vector<PanelAck> acks() const;
   int wrongAcks() const { return m_wrongAcks; }
+  // When the panel hung the line up (read it after join()).
+  std::chrono::steady_clock::time_point hungUpAt() const { return m_hungUpAt; }
 
  private:
   void run(std::stop_token stop);
@@ -63,6 +70,7 @@ class PanelEmulator {
   std::atomic<int> m_wrongAcks{0};
   mutable std::mutex m_mutex;
   std::vector<PanelAck> m_acks;
+  std::chrono::steady_clock::time_point m_hungUpAt{};
 };
 
 }  // namespace testing_support

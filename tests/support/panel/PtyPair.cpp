@@ -37,9 +37,20 @@ int PtyPair::slaveBaudRate() const {
   }
 }
 
+bool PtyPair::slaveHasFlowControl() const {
+  termios tio{};
+  if (::tcgetattr(m_slave, &tio) != 0) return false;
+  return (tio.c_cflag & CRTSCTS) != 0 || (tio.c_iflag & (IXON | IXOFF | IXANY)) != 0;
+}
+
+void PtyPair::hangUp() {
+  if (m_master >= 0) ::close(m_master);
+  m_master = -1;
+}
+
 void PtyPair::send(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  while (m_master >= 0 && done < bytes.size()) {
     const ssize_t put = ::write(m_master, bytes.data() + done, bytes.size() - done);
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
@@ -47,6 +58,7 @@ void PtyPair::send(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::uint8_t> PtyPair::receive(std::chrono::milliseconds timeout) {
+  if (m_master < 0) return std::nullopt;
   pollfd pfd{m_master, POLLIN, 0};
   if (::poll(&pfd, 1, static_cast<int>(timeout.count())) <= 0 || !(pfd.revents & POLLIN)) return std::nullopt;
   std::uint8_t byte = 0;

@@ -20,9 +20,13 @@ class PtyPair final : public PanelLine {
   QString slavePath() const { return m_slavePath; }
   // The slave's line speed as the receiver left it.
   int slaveBaudRate() const;
+  // Hardware or software flow control is on for the slave's line.
+  bool slaveHasFlowControl() const;
 
   void send(std::span<const std::uint8_t> bytes) override;
   std::optional<std::uint8_t> receive(std::chrono::milliseconds timeout) override;
+  // Closes the master: every open slave descriptor is hung up.
+  void hangUp() override;
 
  private:
   int m_master = -1;
