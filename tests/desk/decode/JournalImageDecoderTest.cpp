@@ -211,6 +211,16 @@ TEST(DecodeJournalImageTest, RotatesByTheCountAndNumbersFromOne) {
   EXPECT_EQ(column(journal, &EventRow::number), QStringList({" 1", " 2", " 3", " 4", " 5"}));
 }
 
+TEST(DecodeJournalImageTest, RotationCountIsReadHighByteFirst) {
+  // The panel's clock was set back once, between the third and the fourth event: the reordering
+  // by time stamps cannot bring a wrongly rotated journal back, so only the rotation decides.
+  JournalImageBuilder image;
+  image.header(4, 1).record(0, at(0x01, 0x11)).record(1, at(0x01, 0x10)).record(2, at(0x01, 0x12)).record(3, at(0x01, 0x13));
+  const DecodedJournal journal = image.decode();
+  EXPECT_EQ(column(journal, &EventRow::time), QStringList({"12:10:00", "12:12:00", "12:13:00", "12:11:00"}));
+  EXPECT_EQ(column(journal, &EventRow::number), QStringList({" 1", " 2", " 3", " 4"}));
+}
+
 TEST(DecodeJournalImageTest, RowsWrittenAfterTheWrapGoBehindTheLast) {
   // After the rotation the first two rows are later than the last one, the third earlier.
   JournalImageBuilder image;

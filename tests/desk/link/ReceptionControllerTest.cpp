@@ -310,6 +310,25 @@ TEST_F(ReceptionControllerTest, AdapterKeepsItsOpeningButTakesTheSpeedOfEachRece
   EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
 }
 
+TEST_F(ReceptionControllerTest, AFrameLeftOnTheAdapterIsNotTakenAsTheFirstBlock) {
+  window.comChosen = false;
+  const auto stale = panelFrame(panelImage(7), 0);
+  wire.send(stale);
+  const auto image = panelImage(0);
+  PanelEmulator panel(wire, image);
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  panel.start();
+  ASSERT_TRUE(waitForEnd(controller));
+  panel.join();
+
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_TRUE(window.decoded.front().complete);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 640, window.decoded.front().image.begin()));
+  EXPECT_EQ(panel.wrongAcks(), 0);
+}
+
 TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
   window.comChosen = false;
   desk::ReceptionController controller(window, devices());

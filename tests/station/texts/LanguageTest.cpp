@@ -182,6 +182,14 @@ TEST_F(LanguageFixture, MessageTableLimits) {
   EXPECT_EQ(tables.filterWords[30], "");
 }
 
+TEST_F(LanguageFixture, FormTextsAreCutTo99Characters) {
+  writeIni("Russian");
+  dir.write("ruslng.lng", "1 \"" + QString(150, u'ж') + "\"\n2 \"" + QString(99, u'я') + "\"\n");
+  ApplyLanguage(paths, {&form}, tables);
+  EXPECT_EQ(form.caption, QString(99, u'ж'));
+  EXPECT_EQ(form.parts[0]->m_caption, QString(99, u'я'));
+}
+
 TEST_F(LanguageFixture, MissingLibrariesChangeNothing) {
   writeIni("Turkish");
   ApplyLanguage(paths, {&form}, tables);
