@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StampCase {
+  const char* name;
   std::uint8_t day, month, year, hours, minutes, seconds;
   QString date, time;
 };
@@ -86,11 +87,12 @@ TEST_P(DateTimeTextTest, WritesTwoDigitParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateTimeTextTest,
-                         ::testing::Values(StampCase{0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
-                                           StampCase{0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
-                                           StampCase{0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
+                         ::testing::Values(StampCase{"Evening", 0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
+                                           StampCase{"Midnight", 0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
+                                           StampCase{"ZeroDayAndMonth", 0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
                                            // a year byte of 100 or more is shown whole
-                                           StampCase{0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}));
+                                           StampCase{"YearAbove99", 0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every text as the panel's journal shows it, blanks included: the filters compare whole texts.
 TEST(EventTablesTest, HoldTheirRowsExactly) {

@@ -297,6 +297,7 @@ TEST(AllEventBoxesTest, LeaveOutTheCodesNoBoxNames) {
 }
 
 struct AreaCase {
+  const char* name;
   const char* area;
   const char* section;
 };
@@ -306,9 +307,12 @@ class AreaSectionTest : public ::testing::TestWithParam<AreaCase> {};
 TEST_P(AreaSectionTest, SectionPartOfTheArea) { EXPECT_EQ(AreaSection(QString::fromUtf8(GetParam().area)), GetParam().section); }
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaSectionTest,
-                         ::testing::Values(AreaCase{"раздел №5 (кухня)", "раздел №5"}, AreaCase{"раздел №5 ", "раздел №5 "},
-                                           AreaCase{"раздел №15 (гараж)", "раздел №15"}, AreaCase{"раздел №", ""},
-                                           AreaCase{"системы", ""}, AreaCase{"пульт раздел №1", ""}, AreaCase{"", ""}));
+                         ::testing::Values(AreaCase{"RoomName", "раздел №5 (кухня)", "раздел №5"},
+                                           AreaCase{"NoRoomName", "раздел №5 ", "раздел №5 "},
+                                           AreaCase{"TwoDigits", "раздел №15 (гараж)", "раздел №15"},
+                                           AreaCase{"NoNumber", "раздел №", ""}, AreaCase{"System", "системы", ""},
+                                           AreaCase{"NotAtTheStart", "пульт раздел №1", ""}, AreaCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CellDateTest, TwoDigitsAtFixedPlaces) {
   EXPECT_EQ(CellDay("05.12.09"), 5);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "platform/StringLibrary.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -48,6 +49,6 @@ TEST_P(ReportFileMessages, TheFilterOffersReportFilesFirstAndThenAllFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReportFileMessages,
-                         ::testing::Values("rus", "eng"));
+                         ::testing::Values("rus", "eng"), testing_support::byText);
 
 } // namespace

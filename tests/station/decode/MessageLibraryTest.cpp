@@ -2,6 +2,7 @@
 
 
 #include "platform/StringLibrary.h"
+#include "support/CaseNames.h"
 
 // The decoders' texts in the shipped message libraries: every entry they read, the formats with
 // exactly the placeholder they are filled with, and plain texts without any.
@@ -55,4 +56,4 @@ TEST_P(DecoderMessages, DeviceNumberFormatAgreesWithTheFixedDeviceTexts) {
   EXPECT_EQ(text, QStringLiteral("РПУ #%s"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, DecoderMessages, ::testing::Values("rus", "eng"));
+INSTANTIATE_TEST_SUITE_P(BothLanguages, DecoderMessages, ::testing::Values("rus", "eng"), testing_support::byText);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/StringLibrary.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -54,6 +55,6 @@ TEST_P(DownloadMessages, TheSharedCaptionIsInTheShippedLibrary) {
   EXPECT_FALSE(text.contains(u'%')) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DownloadMessages, ::testing::Values("rus", "eng"));
+INSTANTIATE_TEST_SUITE_P(Languages, DownloadMessages, ::testing::Values("rus", "eng"), testing_support::byText);
 
 }  // namespace
