@@ -450,8 +450,8 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
     ASSERT_EQ(shell.documents.size(), e.exported ? 1 : 0) << e.button->objectName().toStdString() << " " << e.page;
     if (e.exported) {
       EXPECT_TRUE(shell.documents[0].endsWith(".xlsx"));
+      EXPECT_EQ(QFileInfo(shell.documents[0]).absolutePath(), QFileInfo(dir.file("tmp")).absoluteFilePath());
       EXPECT_GT(QFileInfo(shell.documents[0]).size(), 0);
-      QFile::remove(shell.documents[0]);
     }
   }
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -460,10 +460,19 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
 }  // namespace
 
 TEST_F(ReportPage, ThePeriodYearsReachTheCurrentYear) {
+  // The fixture's today is 14.03.2031.
   SystemTypeWindow& w = app->MainForm();
-  const QString thisYear = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QChar(u'0'));
   for (QComboBox* years : {w.YearFrom, w.YearTo}) {
+    EXPECT_EQ(years->count(), 26);
     EXPECT_EQ(years->itemText(0), "06");
-    EXPECT_EQ(years->itemText(years->count() - 1), thisYear);
+    EXPECT_EQ(years->itemText(25), "31");
   }
+}
+
+TEST_F(ReportPage, ThePeriodYearsReachTheirDesignYearAtLeast) {
+  SystemTypeWindow w(SystemType::NXM, StationServices{dialogs, shell, bus, sleeper,
+                                                      platform::ProgramPaths{dir.path(), dir.file("JournalStation")},
+                                                      tables, QDate(2009, 12, 5)});
+  EXPECT_EQ(w.YearTo->count(), 10);
+  EXPECT_EQ(w.YearTo->itemText(9), "15");
 }
