@@ -218,6 +218,16 @@ TEST_F(DownloadFixture, AJournalOfFortyBytesIsAFailure) {
   expectFailureEnding();
 }
 
+TEST_F(DownloadFixture, AJournalEndingInAPartRecordIsAFailureAfterAllItsBlocks) {
+  // 17 good blocks: only the whole length shows the half record at the end.
+  link_test::DeviceContent content;
+  content.journal = link_test::journalBytes(4096 + 8);
+  device(SystemType::Q, content);
+  make(SystemType::Q).GetJournalButtonClick();
+  EXPECT_EQ(dialogs.texts(), QStringList{"M303"});
+  expectFailureEnding();
+}
+
 TEST_F(DownloadFixture, AnEmptyJournalFinishesWithoutReadingOrArming) {
   link_test::DeviceContent content;
   content.journal.clear();
