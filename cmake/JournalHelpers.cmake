@@ -16,7 +16,9 @@ function(journal_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     JOURNAL_BIN_DIR="${JOURNAL_BIN_DIR}" JOURNAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name}
+  # A case is named by its suite's name generator, never by a print of its parameter: the
+  # print holds addresses, so the name would change with every build.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

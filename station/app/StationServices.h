@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include "platform/Dialogs.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Shell.h"
@@ -18,6 +20,7 @@ struct StationServices {
   platform::Sleeper& sleeper;
   platform::ProgramPaths paths;
   LanguageTables& tables;
+  QDate today = QDate::currentDate();
 };
 
 inline constexpr const char* kHelpFile = "ZEVRIN-V3_1-HELP.hlp";

@@ -254,7 +254,7 @@ void SystemTypeWindow::buildFilterPage() {
   const QStringList months = twoDigitRange(1, 12);
   // The years run to the current one: a list that stopped at its design year would leave no
   // way to ask for a recent period.
-  const QStringList years = twoDigitRange(6, std::max(15, QDate::currentDate().year() % 100));
+  const QStringList years = twoDigitRange(6, std::max(15, m_services.today.year() % 100));
   const std::pair<const char*, const QStringList*> dateCombos[] = {{"DateFrom", &days}, {"MonthFrom", &months}, {"YearFrom", &years},
                                                                   {"DateTo", &days},   {"MonthTo", &months},   {"YearTo", &years}};
   QComboBox* dates[6] = {};

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/SafeFormat.h"
+#include "support/CaseNames.h"
 
 using namespace platform;
 
@@ -21,7 +22,14 @@ TEST(Cp1251, KnownCharacters) {
   EXPECT_EQ(encodeCp1251(QStringLiteral("a\u4E2Db\U0001F600c")), QByteArray("a?b?c"));
 }
 
+// Ё and ё stand apart from the run А to я in both tables.
+TEST(Cp1251, YoHasItsOwnBytes) {
+  EXPECT_EQ(encodeCp1251(QStringLiteral("Ёё")), QByteArray("\xA8\xB8"));
+  EXPECT_EQ(decodeCp1251("\xA8\xB8\xC5\xE5"), QStringLiteral("ЁёЕе"));
+}
+
 struct FormatCase {
+  const char* name;
   const char* format;
   std::vector<FormatArg> args;
   const char* expected;
@@ -37,14 +45,15 @@ TEST_P(SafeFormatCases, FillsOnlyWhatItKnows) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeFormatCases,
     ::testing::Values(
-        FormatCase{"раздел %s", {QStringLiteral("склад")}, "раздел склад"},
-        FormatCase{"ключ %d", {7LL}, "ключ 7"},
-        FormatCase{"%02d:%3d|%-3d|", {5LL, 4LL, 3LL}, "05:  4|3  |"},
-        FormatCase{"%05d", {-42LL}, "-0042"},
-        FormatCase{"TxRxBuffer[%d] - %x", {3LL, 255LL}, "TxRxBuffer[3] - ff"},
-        FormatCase{"100%% и %d", {1LL}, "100% и 1"},
+        FormatCase{"Text", "раздел %s", {QStringLiteral("склад")}, "раздел склад"},
+        FormatCase{"Integer", "ключ %d", {7LL}, "ключ 7"},
+        FormatCase{"WidthsAndFlags", "%02d:%3d|%-3d|", {5LL, 4LL, 3LL}, "05:  4|3  |"},
+        FormatCase{"NegativeZeroPadded", "%05d", {-42LL}, "-0042"},
+        FormatCase{"Hexadecimal", "TxRxBuffer[%d] - %x", {3LL, 255LL}, "TxRxBuffer[3] - ff"},
+        FormatCase{"PercentSign", "100%% и %d", {1LL}, "100% и 1"},
         // Placeholders beyond the arguments, unknown ones and a lone % stay literal.
-        FormatCase{"%s %s %n %p", {QStringLiteral("a")}, "a %s %n %p"},
-        FormatCase{"tail %", {1LL}, "tail %"},
-        FormatCase{"%s", {12LL}, "12"},
-        FormatCase{"%d", {QStringLiteral("x")}, "x"}));
+        FormatCase{"UnknownAndMissingStayLiteral", "%s %s %n %p", {QStringLiteral("a")}, "a %s %n %p"},
+        FormatCase{"LonePercent", "tail %", {1LL}, "tail %"},
+        FormatCase{"IntegerForText", "%s", {12LL}, "12"},
+        FormatCase{"TextForInteger", "%d", {QStringLiteral("x")}, "x"}),
+    testing_support::byName);

@@ -7,6 +7,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +15,7 @@ using namespace platform;
 using testing_support::TempFolder;
 
 struct IniCase {
+  const char* name;
   const char* content;
   const char* expected;
 };
@@ -28,14 +30,17 @@ TEST_P(IniCases, WindowsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IniCases,
-    ::testing::Values(IniCase{"[Lang]\r\nDefault=Russian\r\n", "Russian"},
-                      IniCase{"[lang]\nDEFAULT =  English  \n", "English"},
-                      IniCase{"[Lang]\nDefault=\n", ""},
-                      IniCase{"[Other]\nDefault=Russian\n", "Error"},
-                      IniCase{"[Lang]\nOther=1\n[Next]\nDefault=Russian\n", "Error"},
-                      IniCase{"[Lang]\nDefault=A\nDefault=B\n", "A"},
-                      IniCase{"[Lang]\n;Default=A\nDefault=\"B C\"\n", "B C"},
-                      IniCase{"", "Error"}));
+    ::testing::Values(IniCase{"Plain", "[Lang]\r\nDefault=Russian\r\n", "Russian"},
+                      IniCase{"CaseAndBlanks", "[lang]\nDEFAULT =  English  \n", "English"},
+                      IniCase{"EmptyValue", "[Lang]\nDefault=\n", ""},
+                      IniCase{"OtherSection", "[Other]\nDefault=Russian\n", "Error"},
+                      IniCase{"KeyInTheNextSection", "[Lang]\nOther=1\n[Next]\nDefault=Russian\n", "Error"},
+                      IniCase{"FirstMatchWins", "[Lang]\nDefault=A\nDefault=B\n", "A"},
+                      IniCase{"CommentAndQuotes", "[Lang]\n;Default=A\nDefault=\"B C\"\n", "B C"},
+                      IniCase{"EmptyFile", "", "Error"},
+                      // Names match whatever their letter case; the value keeps its own.
+                      IniCase{"NamesIgnoreLetterCase", "[LANG]\r\ndefault=RuSsIaN\r\n", "RuSsIaN"}),
+    testing_support::byName);
 
 TEST(IniFile, MissingFileGivesDefault) {
   EXPECT_EQ(IniFile("/nonexistent/x.INI").readString("Lang", "Default", "Error"), "Error");

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StampCase {
+  const char* name;
   std::uint8_t day, month, year, hours, minutes, seconds;
   QString date, time;
 };
@@ -86,11 +87,12 @@ TEST_P(DateTimeTextTest, WritesTwoDigitParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateTimeTextTest,
-                         ::testing::Values(StampCase{0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
-                                           StampCase{0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
-                                           StampCase{0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
+                         ::testing::Values(StampCase{"Evening", 0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
+                                           StampCase{"Midnight", 0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
+                                           StampCase{"ZeroDayAndMonth", 0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
                                            // a year byte of 100 or more is shown whole
-                                           StampCase{0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}));
+                                           StampCase{"YearAbove99", 0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every text as the panel's journal shows it, blanks included: the filters compare whole texts.
 TEST(EventTablesTest, HoldTheirRowsExactly) {
@@ -209,6 +211,16 @@ TEST(DecodeJournalImageTest, RotatesByTheCountAndNumbersFromOne) {
   EXPECT_EQ(column(journal, &EventRow::detail),
             QStringList({"по коду №2", "по коду №3", "по коду №4", "по коду №0", "по коду №1"}));
   EXPECT_EQ(column(journal, &EventRow::number), QStringList({" 1", " 2", " 3", " 4", " 5"}));
+}
+
+TEST(DecodeJournalImageTest, RotationCountIsReadHighByteFirst) {
+  // The panel's clock was set back once, between the third and the fourth event: the reordering
+  // by time stamps cannot bring a wrongly rotated journal back, so only the rotation decides.
+  JournalImageBuilder image;
+  image.header(4, 1).record(0, at(0x01, 0x11)).record(1, at(0x01, 0x10)).record(2, at(0x01, 0x12)).record(3, at(0x01, 0x13));
+  const DecodedJournal journal = image.decode();
+  EXPECT_EQ(column(journal, &EventRow::time), QStringList({"12:10:00", "12:12:00", "12:13:00", "12:11:00"}));
+  EXPECT_EQ(column(journal, &EventRow::number), QStringList({" 1", " 2", " 3", " 4"}));
 }
 
 TEST(DecodeJournalImageTest, RowsWrittenAfterTheWrapGoBehindTheLast) {

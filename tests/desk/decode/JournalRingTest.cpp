@@ -6,6 +6,7 @@ namespace desk {
 namespace {
 
 struct RingCase {
+  const char* name;
   std::size_t count;
   std::size_t rotation;
   std::size_t available;
@@ -20,15 +21,17 @@ TEST_P(RingOrderTest, ReadsFromTheOldestRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RingOrderTest,
-                         ::testing::Values(RingCase{5, 2, 5, {2, 3, 4, 0, 1}},  // A..E with K = 2: C D E A B
-                                           RingCase{5, 7, 5, {2, 3, 4, 0, 1}},  // K = 7 as K = 2
-                                           RingCase{5, 5, 5, {0, 1, 2, 3, 4}},  // a full turn
-                                           RingCase{5, 0, 5, {0, 1, 2, 3, 4}},
-                                           RingCase{0, 3, 0, {}},               // empty ring
-                                           RingCase{1, 9, 1, {0}},
-                                           RingCase{5, 2, 3, {2, 0, 1}},        // records 3, 4 not received
-                                           RingCase{5, 4, 3, {0, 1, 2}},
-                                           RingCase{5, 2, 0, {}}));
+                         ::testing::Values(RingCase{"Rotation2", 5, 2, 5, {2, 3, 4, 0, 1}},  // A..E with K = 2: C D E A B
+                                           RingCase{"Rotation7IsRotation2", 5, 7, 5, {2, 3, 4, 0, 1}},
+                                           RingCase{"FullTurn", 5, 5, 5, {0, 1, 2, 3, 4}},
+                                           RingCase{"NoRotation", 5, 0, 5, {0, 1, 2, 3, 4}},
+                                           RingCase{"EmptyRing", 0, 3, 0, {}},
+                                           RingCase{"OneRecord", 1, 9, 1, {0}},
+                                           // records 3 and 4 not received
+                                           RingCase{"PartlyReceived", 5, 2, 3, {2, 0, 1}},
+                                           RingCase{"PartlyReceivedStartMissing", 5, 4, 3, {0, 1, 2}},
+                                           RingCase{"NothingReceived", 5, 2, 0, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RingStartTest, IsZeroForAnEmptyRing) {
   EXPECT_EQ(ringStart(0, 7), 0u);

@@ -35,7 +35,8 @@ TEST_P(ColumnReportNumberTest, FiveCharactersUpTo999) { EXPECT_EQ(ColumnReportNu
 INSTANTIATE_TEST_SUITE_P(Numbers, ColumnReportNumberTest,
                          ::testing::Values(PrefixCase{7, "7.   "}, PrefixCase{9, "9.   "}, PrefixCase{10, "10.  "},
                                            PrefixCase{42, "42.  "}, PrefixCase{99, "99.  "}, PrefixCase{100, "100. "},
-                                           PrefixCase{512, "512. "}, PrefixCase{999, "999. "}, PrefixCase{1000, "1000.  "}));
+                                           PrefixCase{512, "512. "}, PrefixCase{999, "999. "}, PrefixCase{1000, "1000.  "}),
+                         [](const auto& info) { return "Number" + std::to_string(info.param.n); });
 
 TEST(ColumnReportTest, HeadingHintAndColumnTitlesBySource) {
   const QStringList lines = {RowLine({"05.12.09", "23:05:00", "Взят", "a", "d", ""}), LostEventsMarker("5-8 дн.    !!!")};
@@ -62,6 +63,7 @@ TEST(ColumnReportTest, HeadingHintAndColumnTitlesBySource) {
 }
 
 struct NameCase {
+  const char* name;
   const char* eventFile;
   bool doc;
   const char* report;
@@ -74,11 +76,13 @@ TEST_P(ReportFileNameTest, ReplacesTheExtensionNeverTheEventFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ReportFileNameTest,
-                         ::testing::Values(NameCase{"/a/X.mes", true, "/a/X.doc"}, NameCase{"/a/X.mes", false, "/a/X.txt"},
-                                           NameCase{"/a.b/X", false, "/a.b/X.txt"},
-                                           NameCase{"/a/report.v2.mes", true, "/a/report.v2.doc"},
-                                           NameCase{"/a/X.txt", false, "/a/X.txt.txt"},
-                                           NameCase{"/a/X.DOC", true, "/a/X.DOC.doc"}));
+                         ::testing::Values(NameCase{"Doc", "/a/X.mes", true, "/a/X.doc"},
+                                           NameCase{"Txt", "/a/X.mes", false, "/a/X.txt"},
+                                           NameCase{"PointOnlyInTheFolder", "/a.b/X", false, "/a.b/X.txt"},
+                                           NameCase{"LastPointOnly", "/a/report.v2.mes", true, "/a/report.v2.doc"},
+                                           NameCase{"EventFileNamedTxt", "/a/X.txt", false, "/a/X.txt.txt"},
+                                           NameCase{"EventFileNamedDocInCapitals", "/a/X.DOC", true, "/a/X.DOC.doc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace desk

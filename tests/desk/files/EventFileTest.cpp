@@ -36,6 +36,7 @@ TEST(RowLineTest, LostEventsMarkerIsARowLineOfSixFields) {
 }
 
 struct MesCase {
+  const char* name;
   const char* line;
   bool accepted;
 };
@@ -47,10 +48,13 @@ TEST_P(IsMesFileTest, RAfterTheDateOrAsSecondCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, IsMesFileTest,
-                         ::testing::Values(MesCase{"05.12.09R23:05:00R", true}, MesCase{" R!!!R", true},
-                                           MesCase{"05.12.0912:00", false}, MesCase{"05.12.09", false},
-                                           MesCase{"xR", true}, MesCase{"R", false}, MesCase{"", false},
-                                           MesCase{"12345678r", false}));
+                         ::testing::Values(MesCase{"RowLine", "05.12.09R23:05:00R", true},
+                                           MesCase{"Marker", " R!!!R", true},
+                                           MesCase{"DigitNinth", "05.12.0912:00", false},
+                                           MesCase{"DateOnly", "05.12.09", false},
+                                           MesCase{"RSecond", "xR", true}, MesCase{"RFirst", "R", false},
+                                           MesCase{"Empty", "", false}, MesCase{"SmallR", "12345678r", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonthNameTest, EnglishNamesForOneToTwelveOnly) {
   EXPECT_EQ(MonthName(1), "January");

@@ -217,7 +217,87 @@ TEST(FillReportTest, NoLimitOnTheNumberOfHits) {
   EXPECT_EQ(report.cell(0, 5000), "   5000");
 }
 
+// Event and detail texts of every event code the panel writes, code c in row c + 1.
+const std::vector<std::pair<QString, QString>> kCodeTexts{
+    {"Включение питания:", " "}, {"Взят", "по коду №1"}, {"Взят #", "по коду №1"}, {"Снят", "по коду №1"},
+    {"Взят", "по ключу ТМ №1"}, {"Снят", "по ключу ТМ №1"}, {"Взят автоматически", "Автовзятие"},
+    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"}, {"Неисправность", "Нет связи:"},
+    {"Неисправность", "Неисправность общая:"}, {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление связи:"},
+    {"Восстановление", "Восстановление неисправности:"}, {"Внимание", "Внимание:"}, {"Тревога", "Тревога:"},
+    {"Тревога", "Вскрытие:"}, {"Тревога", "Нет связи:"}, {"Пожар", "Пожар:"},
+    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"},
+    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"},
+    {"Неисправность ", "Блокировка радиоканала:"}, {"Неисправность", "Нет связи:"},
+    {"Неисправность", "Неисправность №3"}, {"Неисправность ", "Нет SIM карты:"}, {"Неисправность ", "Нет PIN кода:"},
+    {"Неисправность ", "Нет сети:"}, {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление радиоканала:"},
+    {"Восстановление", "Восстановление связи:"}, {"Восстановление", "Восстановление связи:"},
+    {"Восстановление", "Восстановление неиспр.:"}, {"Тревога", "Вскрытие"}, {"Тревога", "Вскрытие"},
+    {"Тревога", "Блокировка радиоканала"}, {"Тревога", "Нет связи:"},
+};
+
+const platform::TextGrid& everyCodeJournal() {
+  static platform::TextGrid grid(7, static_cast<int>(kCodeTexts.size()) + 1);
+  grid.setRowTexts(0, kTitles);
+  for (std::size_t c = 0; c < kCodeTexts.size(); ++c) {
+    grid.setRowTexts(static_cast<int>(c) + 1, {"", "01.01.09", "10:00:00", kCodeTexts[c].first, "системы",
+                                               kCodeTexts[c].second, ""});
+  }
+  return grid;
+}
+
+struct EventBoxCase {
+  const char* name;
+  EventBox box;
+  std::vector<int> codes;  // the event codes whose rows the box alone selects
+};
+
+class EventBoxTest : public ::testing::TestWithParam<EventBoxCase> {};
+
+TEST_P(EventBoxTest, SelectsTheRowsOfItsTexts) {
+  EventFilter f;
+  f.byEvent = true;
+  f.events[static_cast<std::size_t>(GetParam().box)] = true;
+  std::vector<int> rows;
+  for (int code : GetParam().codes) rows.push_back(code + 1);
+  EXPECT_EQ(FilterJournal(f, everyCodeJournal()), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EventBoxTest,
+    ::testing::Values(EventBoxCase{"OnLine", EventBox::OnLine, {1, 2, 4, 6}},
+                      EventBoxCase{"OffLine", EventBox::OffLine, {3, 5}},
+                      EventBoxCase{"Alarm", EventBox::Alarm, {16}},
+                      EventBoxCase{"Fire", EventBox::Fire, {19}},
+                      EventBoxCase{"DisrepairPower", EventBox::DisrepairPower, {7, 20, 22}},
+                      EventBoxCase{"Damage", EventBox::Damage, {8, 17, 21, 23}},
+                      EventBoxCase{"RCBlock", EventBox::RCBlock, {40}},
+                      EventBoxCase{"NoConnect", EventBox::NoConnect, {9, 18, 25, 41}},
+                      EventBoxCase{"DisrepairGeneral", EventBox::DisrepairGeneral, {10}},
+                      EventBoxCase{"RecoverPower", EventBox::RecoverPower, {11, 30, 32}},
+                      EventBoxCase{"RecoverDamage", EventBox::RecoverDamage, {12, 31, 33}},
+                      EventBoxCase{"RecoverRC", EventBox::RecoverRC, {34}},
+                      EventBoxCase{"RecoverConnect", EventBox::RecoverConnect, {13, 35, 36}},
+                      EventBoxCase{"RecoverDisrepair", EventBox::RecoverDisrepair, {14}},
+                      EventBoxCase{"Attention", EventBox::Attention, {15}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AllEventBoxesTest, LeaveOutTheCodesNoBoxNames) {
+  EventFilter f;
+  f.byEvent = true;
+  f.events.fill(true);
+  std::vector<int> rows;
+  for (int code = 0; code < static_cast<int>(kCodeTexts.size()); ++code) {
+    const bool leftOut = code == 0 || code == 24 || (code >= 26 && code <= 29) || code == 37 || code == 38 || code == 39;
+    if (!leftOut) rows.push_back(code + 1);
+  }
+  EXPECT_EQ(FilterJournal(f, everyCodeJournal()), rows);
+}
+
 struct AreaCase {
+  const char* name;
   const char* area;
   const char* section;
 };
@@ -227,9 +307,12 @@ class AreaSectionTest : public ::testing::TestWithParam<AreaCase> {};
 TEST_P(AreaSectionTest, SectionPartOfTheArea) { EXPECT_EQ(AreaSection(QString::fromUtf8(GetParam().area)), GetParam().section); }
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaSectionTest,
-                         ::testing::Values(AreaCase{"раздел №5 (кухня)", "раздел №5"}, AreaCase{"раздел №5 ", "раздел №5 "},
-                                           AreaCase{"раздел №15 (гараж)", "раздел №15"}, AreaCase{"раздел №", ""},
-                                           AreaCase{"системы", ""}, AreaCase{"пульт раздел №1", ""}, AreaCase{"", ""}));
+                         ::testing::Values(AreaCase{"RoomName", "раздел №5 (кухня)", "раздел №5"},
+                                           AreaCase{"NoRoomName", "раздел №5 ", "раздел №5 "},
+                                           AreaCase{"TwoDigits", "раздел №15 (гараж)", "раздел №15"},
+                                           AreaCase{"NoNumber", "раздел №", ""}, AreaCase{"System", "системы", ""},
+                                           AreaCase{"NotAtTheStart", "пульт раздел №1", ""}, AreaCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CellDateTest, TwoDigitsAtFixedPlaces) {
   EXPECT_EQ(CellDay("05.12.09"), 5);

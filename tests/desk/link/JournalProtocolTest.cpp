@@ -33,4 +33,5 @@ TEST_P(BlockAckTest, CarriesTheBlockIndexAndItsCrc) {
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockAckTest,
                          ::testing::Values(AckCase{0, {0xAA, 0xFD, 0x0F, 0x00, 0x00, 0x3D}},
                                            AckCase{1, {0xAA, 0xFD, 0x0F, 0x01, 0x00, 0xF9}},
-                                           AckCase{124, {0xAA, 0xFD, 0x0F, 0x7C, 0x00, 0xC6}}));
+                                           AckCase{124, {0xAA, 0xFD, 0x0F, 0x7C, 0x00, 0xC6}}),
+                         [](const auto& info) { return "Block" + std::to_string(info.param.block); });

@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(EventCounts, FramesBeforeCompletion,
                          ::testing::Values(FrameCountCase{0, 5}, FrameCountCase{7, 5}, FrameCountCase{8, 6},
                                            FrameCountCase{951, 123}, FrameCountCase{952, 124},
                                            FrameCountCase{967, 124}, FrameCountCase{968, 125},
-                                           FrameCountCase{65535, 125}));
+                                           FrameCountCase{65535, 125},
+                                           // The first count for which the rule gives 125 blocks: 124 are enough.
+                                           FrameCountCase{960, 124}),
+                         [](const auto& info) { return "Events" + std::to_string(info.param.eventCount); });
 
 TEST_F(ReceiverTest, BadCrcFrameIsNotAcknowledgedAndTheNextGoesIntoTheSameSlot) {
   const auto image = panelImage(0);

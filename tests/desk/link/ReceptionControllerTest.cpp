@@ -152,6 +152,25 @@ class ReceptionControllerTest : public ::testing::Test {
     }
   }
 
+  // A frame of an earlier transfer waits on the line when the reception starts: the purge drops
+  // it, so block 0 comes from the panel.
+  void receiveAfterAFrameLeftOn(testing_support::PanelLine& line) {
+    line.send(panelFrame(panelImage(7), 0));
+    const auto image = panelImage(0);
+    PanelEmulator panel(line, image);
+    desk::ReceptionController controller(window, devices());
+
+    controller.ReadButtonClick();
+    panel.start();
+    ASSERT_TRUE(waitForEnd(controller));
+    panel.join();
+
+    ASSERT_EQ(window.decoded.size(), 1u);
+    EXPECT_TRUE(window.decoded.front().complete);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 640, window.decoded.front().image.begin()));
+    EXPECT_EQ(panel.wrongAcks(), 0);
+  }
+
   FakeWindow window;
   std::shared_ptr<InstantSleeper> sleeper = std::make_shared<InstantSleeper>();
   std::shared_ptr<platform::Sleeper> workerSleeper;  // in place of `sleeper` when set
@@ -203,7 +222,8 @@ TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
   EXPECT_TRUE(std::find(window.progressSeen.begin(), window.progressSeen.end(), 50) != window.progressSeen.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, PtyReception, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Speeds, PtyReception, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Baud1200" : "Baud4800"); });
 
 TEST_F(ReceptionControllerTest, StartingEmptiesTheGridsAndMarksTheJournalUnsaved) {
   window.grid1.setCell(0, 3, "   3");
@@ -240,6 +260,12 @@ TEST_F(ReceptionControllerTest, SilentComLineShowsTheSilenceAndDecodesNothing) {
   EXPECT_TRUE(window.readEnabled);
   EXPECT_FALSE(window.cancelEnabled);
   EXPECT_TRUE(window.pagesEnabled);
+}
+
+TEST_F(ReceptionControllerTest, AFrameLeftOnTheComLineIsNotTakenAsTheFirstBlock) {
+  pty = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pty->ok());
+  receiveAfterAFrameLeftOn(*pty);
 }
 
 TEST_F(ReceptionControllerTest, SilenceAfterBlocksDecodesWhatWasReceived) {
@@ -367,6 +393,11 @@ TEST_F(ReceptionControllerTest, AnAdapterThatKeepsRefusingItsSetUpEndsSilentAndI
   EXPECT_EQ(wire.opens(), 2);
   EXPECT_EQ(wire.closes(), 2);
   EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+}
+
+TEST_F(ReceptionControllerTest, AFrameLeftOnTheAdapterIsNotTakenAsTheFirstBlock) {
+  window.comChosen = false;
+  receiveAfterAFrameLeftOn(wire);
 }
 
 TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {

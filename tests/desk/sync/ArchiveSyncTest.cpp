@@ -43,6 +43,7 @@ TEST(RowsInOrderTest, YearFirstThenDownToSeconds) {
 }
 
 struct GapCase {
+  const char* name;
   RowTime a, b;
   const char* period;
 };
@@ -55,12 +56,13 @@ TEST_P(GapMarkerTest, FirstDifferingComponentAndItsUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, GapMarkerTest,
-                         ::testing::Values(GapCase{{9, 3, 5, 10, 0, 0}, {9, 3, 8, 9, 0, 0}, "5-8 дн."},
-                                           GapCase{{8, 12, 31, 0, 0, 0}, {9, 1, 2, 0, 0, 0}, "8-9 лет"},
-                                           GapCase{{9, 3, 5, 0, 0, 0}, {9, 4, 1, 0, 0, 0}, "3-4 мес."},
-                                           GapCase{{9, 3, 5, 10, 0, 0}, {9, 3, 5, 12, 0, 0}, "10-12 час."},
-                                           GapCase{{9, 3, 5, 10, 1, 0}, {9, 3, 5, 10, 7, 0}, "1-7 мин."},
-                                           GapCase{{9, 3, 5, 10, 7, 30}, {9, 3, 5, 10, 7, 30}, "30-30 сек."}));
+                         ::testing::Values(GapCase{"Days", {9, 3, 5, 10, 0, 0}, {9, 3, 8, 9, 0, 0}, "5-8 дн."},
+                                           GapCase{"Years", {8, 12, 31, 0, 0, 0}, {9, 1, 2, 0, 0, 0}, "8-9 лет"},
+                                           GapCase{"Months", {9, 3, 5, 0, 0, 0}, {9, 4, 1, 0, 0, 0}, "3-4 мес."},
+                                           GapCase{"Hours", {9, 3, 5, 10, 0, 0}, {9, 3, 5, 12, 0, 0}, "10-12 час."},
+                                           GapCase{"Minutes", {9, 3, 5, 10, 1, 0}, {9, 3, 5, 10, 7, 0}, "1-7 мин."},
+                                           GapCase{"SameSecond", {9, 3, 5, 10, 7, 30}, {9, 3, 5, 10, 7, 30}, "30-30 сек."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeTest, FileFirstMergeKeepsTheFilesOlderPart) {
   const MergeResult r = merge(lines('K', 'P'), lines('A', 'M'));

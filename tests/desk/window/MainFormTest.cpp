@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodListsTest,
                          ::testing::Values(PeriodCase{QDate(2009, 12, 5), "05", "12", "2009", "2010"},
                                            PeriodCase{QDate(2006, 1, 31), "31", "01", "2006", "2010"},
                                            PeriodCase{QDate(2026, 7, 9), "09", "07", "2026", "2026"},
-                                           PeriodCase{QDate(2005, 3, 1), "01", "03", "", "2010"}));
+                                           PeriodCase{QDate(2005, 3, 1), "01", "03", "", "2010"}),
+                         [](const auto& info) { return "Today" + info.param.today.toString("yyyyMMdd").toStdString(); });
 
 struct PageCase {
   int page;
@@ -164,7 +165,8 @@ TEST_P(PageControlChangeTest, SetsButtonsAndMenusByPage) {
 INSTANTIATE_TEST_SUITE_P(Pages, PageControlChangeTest,
                          ::testing::Values(PageCase{0, true, true, true, false, false, true, false},
                                            PageCase{1, false, false, false, false, true, false, false},
-                                           PageCase{2, false, false, false, true, true, false, true}));
+                                           PageCase{2, false, false, false, true, true, false, true}),
+                         [](const auto& info) { return "Page" + std::to_string(info.param.page); });
 
 struct CloseCase {
   const char* name;

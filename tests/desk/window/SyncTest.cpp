@@ -96,6 +96,15 @@ TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
   EXPECT_EQ(archive(), QStringList{"4"} + lines('D', 'E', 2) + lines('F', 'G', 3) + QStringList{""});
 }
 
+TEST_F(SyncTest, TheArchiveKeepsOnlyTheNewestDatesOfTheSettings) {
+  TMainForm& w = window();
+  w.ArchiveDays = 1;
+  pick("old.mes", lines('A', 'C', 1) + lines('D', 'E', 2));
+  showOnTab(lines('D', 'E', 2) + lines('F', 'G', 3));
+  w.SaveSyncButClick();
+  EXPECT_EQ(archive(), QStringList{"2"} + lines('F', 'G', 3) + QStringList{""});
+}
+
 TEST_F(SyncTest, JoinAcrossAGapAsksAndMarksIt) {
   TMainForm& w = window();
   pick("old.mes", lines('A', 'B', 5));

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "StationFixture.h"
+#include "support/CaseNames.h"
 #include "station/archive/ArchiveDb.h"
 #include "station/archive/ReportFilters.h"
 
@@ -89,8 +90,11 @@ TEST_F(ReportPage, AtStartOnlyTheModeBoxesAndGroupsCanBeUsed) {
 }
 
 struct ModeCase {
+  const char* name;
   int window;  // 0 Q, 1 NX, 2 NXM
   int mode;    // 0 BySystem, 1 ByZone, 2 ByDate, 3 ByEvent
+  // The date group after this mode followed each mode in turn: y enabled, n disabled, - not run.
+  const char* dateGroup;
 };
 
 class ModeEnabling : public ReportPage, public ::testing::WithParamInterface<ModeCase> {};
@@ -108,7 +112,6 @@ TEST_P(ModeEnabling, TheChosenModesControlsAndOnlyThemCanBeUsed) {
     if (before == c.mode) continue;
     SCOPED_TRACE(testing::Message() << "after mode " << before);
     modes[before]->click();
-    const bool dateGroupBefore = w.GroupBoxDate->isEnabled();
     modes[c.mode]->click();
     for (int m = 0; m < 4; ++m) EXPECT_EQ(modes[m]->isChecked(), m == c.mode);
     EXPECT_TRUE(w.CreateReportButton->isEnabled());
@@ -120,15 +123,39 @@ TEST_P(ModeEnabling, TheChosenModesControlsAndOnlyThemCanBeUsed) {
     EXPECT_EQ(w.GroupBoxSystem->isEnabled(), nxm || c.mode == 0);
     EXPECT_EQ(w.GroupBoxPart->isEnabled(), nxm || c.mode == 1);
     EXPECT_EQ(w.GroupBoxEvent->isEnabled(), nxm || c.mode == 3);
-    const bool dateGroup = !nxm ? c.mode == 2 : c.mode == 0 ? false : c.mode == 2 ? true : dateGroupBefore;
-    EXPECT_EQ(w.GroupBoxDate->isEnabled(), dateGroup);
+    EXPECT_EQ(w.GroupBoxDate->isEnabled(), c.dateGroup[before] == 'y');
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWindows, ModeEnabling,
-                         ::testing::Values(ModeCase{0, 0}, ModeCase{0, 1}, ModeCase{0, 2}, ModeCase{0, 3}, ModeCase{1, 0},
-                                           ModeCase{1, 1}, ModeCase{1, 2}, ModeCase{1, 3}, ModeCase{2, 0}, ModeCase{2, 1},
-                                           ModeCase{2, 2}, ModeCase{2, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    AllWindows, ModeEnabling,
+    ::testing::Values(ModeCase{"Q_BySystem", 0, 0, "-nnn"}, ModeCase{"Q_ByZone", 0, 1, "n-nn"},
+                      ModeCase{"Q_ByDate", 0, 2, "yy-y"}, ModeCase{"Q_ByEvent", 0, 3, "nnn-"},
+                      ModeCase{"NX_BySystem", 1, 0, "-nnn"}, ModeCase{"NX_ByZone", 1, 1, "n-nn"},
+                      ModeCase{"NX_ByDate", 1, 2, "yy-y"}, ModeCase{"NX_ByEvent", 1, 3, "nnn-"},
+                      ModeCase{"NXM_BySystem", 2, 0, "-nnn"}, ModeCase{"NXM_ByZone", 2, 1, "n-yy"},
+                      ModeCase{"NXM_ByDate", 2, 2, "yy-y"}, ModeCase{"NXM_ByEvent", 2, 3, "nny-"}),
+    testing_support::byName);
+
+// The Зорган-НХ-М window's date group: the source mode disables it, the period mode enables it,
+// the name and event modes leave it as it was.
+TEST_F(ReportPage, TheNxmDateGroupFollowsOnlyTheSourceAndPeriodModes) {
+  SystemTypeWindow& w = app->MainForm();
+  w.ByZone->click();
+  EXPECT_TRUE(w.GroupBoxDate->isEnabled());
+  w.BySystem->click();
+  EXPECT_FALSE(w.GroupBoxDate->isEnabled());
+  w.ByEvent->click();
+  EXPECT_FALSE(w.GroupBoxDate->isEnabled());
+  w.ByDate->click();
+  EXPECT_TRUE(w.GroupBoxDate->isEnabled());
+  EXPECT_TRUE(w.DateFrom->isEnabled() && w.YearTo->isEnabled());
+  w.ByEvent->click();
+  EXPECT_TRUE(w.GroupBoxDate->isEnabled());
+  EXPECT_FALSE(w.DateFrom->isEnabled());
+  w.ByZone->click();
+  EXPECT_TRUE(w.GroupBoxDate->isEnabled());
+}
 
 TEST_F(ReportPage, SourceToPeriodKeepsTheReportAndDiscardsTheChosenPeriod) {
   SystemTypeWindow& w = app->MainFormQ();
@@ -423,8 +450,8 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
     ASSERT_EQ(shell.documents.size(), e.exported ? 1 : 0) << e.button->objectName().toStdString() << " " << e.page;
     if (e.exported) {
       EXPECT_TRUE(shell.documents[0].endsWith(".xlsx"));
+      EXPECT_EQ(QFileInfo(shell.documents[0]).absolutePath(), QFileInfo(dir.file("tmp")).absoluteFilePath());
       EXPECT_GT(QFileInfo(shell.documents[0]).size(), 0);
-      QFile::remove(shell.documents[0]);
     }
   }
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -433,10 +460,19 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
 }  // namespace
 
 TEST_F(ReportPage, ThePeriodYearsReachTheCurrentYear) {
+  // The fixture's today is 14.03.2031.
   SystemTypeWindow& w = app->MainForm();
-  const QString thisYear = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QChar(u'0'));
   for (QComboBox* years : {w.YearFrom, w.YearTo}) {
+    EXPECT_EQ(years->count(), 26);
     EXPECT_EQ(years->itemText(0), "06");
-    EXPECT_EQ(years->itemText(years->count() - 1), thisYear);
+    EXPECT_EQ(years->itemText(25), "31");
   }
+}
+
+TEST_F(ReportPage, ThePeriodYearsReachTheirDesignYearAtLeast) {
+  SystemTypeWindow w(SystemType::NXM, StationServices{dialogs, shell, bus, sleeper,
+                                                      platform::ProgramPaths{dir.path(), dir.file("JournalStation")},
+                                                      tables, QDate(2009, 12, 5)});
+  EXPECT_EQ(w.YearTo->count(), 10);
+  EXPECT_EQ(w.YearTo->itemText(9), "15");
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 #include <memory>
@@ -23,14 +25,23 @@ class StationFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     m_startFolder = QDir::currentPath();
+    // The program's temporary files (exported workbooks) stay in the test's own folder.
+    m_tmpDir = qgetenv("TMPDIR");
+    QDir(dir.path()).mkdir("tmp");
+    qputenv("TMPDIR", QFile::encodeName(dir.file("tmp")));
     dir.write("JournalStation.INI", language.isEmpty() ? QString() : "[Lang]\r\nDefault=" + language + "\r\n");
     dir.write("rusmess.lng", "1218 \"Внимание\"\n1324 \"Выйти?\"\n1242 \"Дата\"\n1247 \"Источник\"\n");
     app = std::make_unique<StationApplication>(
-        StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
+        StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables, today});
   }
   void TearDown() override {
     app.reset();
     QDir::setCurrent(m_startFolder);
+    if (m_tmpDir.isEmpty()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", m_tmpDir);
+    }
   }
 
   void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -55,6 +66,7 @@ class StationFixture : public ::testing::Test {
   }
 
   QString language = "Russian";
+  QDate today{2031, 3, 14};
   testing_support::TempFolder dir;
   testing_support::ScriptedDialogs dialogs;
   testing_support::RecordingShell shell;
@@ -65,6 +77,7 @@ class StationFixture : public ::testing::Test {
 
  private:
   QString m_startFolder;
+  QByteArray m_tmpDir;
 };
 
 }  // namespace station_app_test

@@ -235,53 +235,6 @@ TEST_F(StationFixture, GeneratorFailureIsShownAndTheAreasStillGo) {
   EXPECT_EQ(boot.findChildren<QPlainTextEdit*>().size(), children);
 }
 
-// Not a check: pictures of the windows for a person to look at (JOURNAL_SCREENSHOTS=folder).
-TEST_F(StationFixture, Screenshots) {
-  const QString out = qEnvironmentVariable("JOURNAL_SCREENSHOTS");
-  if (out.isEmpty()) GTEST_SKIP();
-  QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
-  app->bootForm().show();
-  app->bootForm().grab().save(out + "/boot.png");
-  std::vector<EventFields> events;
-  for (int i = 1; i <= 30; ++i) {
-    events.push_back({QStringLiteral("%1.01.08").arg(i % 28 + 1, 2, 10, QChar(u'0')), "12:00:00",
-                      i % 3 ? QStringLiteral("Тревога") : QStringLiteral("Взятие под охрану"), "склад",
-                      QStringLiteral("Шлейф %1").arg(i), QStringLiteral("РПД #%1").arg(i)});
-  }
-  ArchiveDb(ArchiveDb::pathIn(dir.path())).refillCurrentTable(events);
-  auto save = [&](SystemTypeWindow* w, const QString& name) {
-    QApplication::processEvents();
-    w->grab().save(out + "/" + w->variant().formName + name + ".png");
-  };
-  for (SystemTypeWindow* w : {&app->MainFormQ(), &app->MainFormNX(), &app->MainForm()}) {
-    w->show();
-    for (int page = 0; page < 3; ++page) {
-      w->MainPageC->setCurrentIndex(page);
-      save(w, QString::number(page));
-    }
-    w->MainPageC->setCurrentIndex(1);
-    w->BySystem->click();
-    w->Rpd->click();
-    w->RpdCmB->setCurrentIndex(0);
-    save(w, "-source");
-    w->ByEvent->click();
-    w->eventBoxes().front()->click();
-    w->findChild<QCheckBox*>("Alarm")->click();
-    save(w, "-events");
-    w->ByDate->click();
-    for (QComboBox* date : w->findChildren<QComboBox*>()) {
-      if (date->objectName().contains("From") || date->objectName().contains("To")) date->setCurrentIndex(date->count() - 1);
-    }
-    save(w, "-period");
-    w->ByEvent->click();
-    w->CreateReportButton->click();
-    save(w, "-report");
-    w->hide();
-  }
-  dialogs.answers = {DialogAnswer::Yes};
-  app->bootForm().close();
-}
-
 // The shipped form-text libraries must number the texts as the windows are walked now.
 TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
   const TransTables current = buildTransTables({&app->bootForm().form(), &app->MainFormQ().form(),
@@ -330,17 +283,17 @@ TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
   loadQDevice(bus.addDevice(), journal);
   q.GetJournalButtonClick();
 
-  // The window shows what the decoder makes of the journal, oldest record first.
-  std::vector<std::uint8_t> expectedOrder = journal;
-  DownloadTables tables = q.download().tables();
-  const auto rows = DecodeJournalQ(expectedOrder, tables, this->tables.messageTexts, systemDateTimeSeparators());
-  ASSERT_EQ(rows.size(), 3u);
+  // The journal oldest record first: records 1, 2, 0 (days 11, 12, 10), in the buffer as in
+  // the grid. Only the separators come from the regional settings.
+  std::vector<std::uint8_t> expectedOrder(journal.begin() + 16, journal.end());
+  expectedOrder.insert(expectedOrder.end(), journal.begin(), journal.begin() + 16);
   EXPECT_EQ(q.downloadBuffer(), expectedOrder);
-  EXPECT_EQ(std::vector<std::uint8_t>(q.downloadBuffer().begin(), q.downloadBuffer().begin() + 16),
-            std::vector<std::uint8_t>(journal.begin() + 16, journal.begin() + 32));
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 7; ++c) EXPECT_EQ(q.journalGrid().cell(c, r + 1), rows[r][c]) << r << "," << c;
-  }
+  const DateTimeSeparators separators = systemDateTimeSeparators();
+  const QString time = "12" + separators.time + "30" + separators.time + "05";
+  const std::vector<QStringList> rows{{"   1", "11" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
+                                      {"   2", "12" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
+                                      {"   3", "10" + separators.date + "06" + separators.date + "24", time, "", "", "", ""}};
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(q.journalGrid().rowTexts(r + 1), rows[static_cast<std::size_t>(r)]) << r;
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(q.pb1->value(), 0);  // back to rest after the finished status
   EXPECT_FALSE(q.journalGrid().cell(1, 1).isEmpty());
@@ -354,7 +307,7 @@ TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
   EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
   q.ArcLoadButtonClick();
   EXPECT_EQ(q.journalGrid().cell(1, 3), rows[2][1]);
-  EXPECT_EQ(q.journalGrid().cell(3, 3), rows[2][3]);
+  EXPECT_EQ(q.journalGrid().cell(2, 3), time);
   q.ArcSaveButtonClick();  // nothing to save after a load
   EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
   EXPECT_TRUE(q.FormClose());

@@ -110,14 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"LargestVector", 65535, 65533, 0, 4, names(3, 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ArchiveDbTest, AFailureInTheMiddleOfASaveLeavesTheArchiveUnchanged) {
+struct SaveFailureCase {
+  const char* name;
+  const char* trigger;  // refuses one step of the second save
+};
+
+class ArchiveSaveFailure : public ArchiveDbTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(ArchiveSaveFailure, LeavesTheArchiveAndTheVectorAsTheyWere) {
   setStoredVector(SystemType::Q, 3);
   db.saveToArchive(SystemType::Q, *journalGrid(2), 5, 256);
   {
     auto connection = db.connect();
-    connection->exec(
-        "create trigger refuse before insert on MessArc when NEW.Event = 'E4' "
-        "begin select raise(abort, 'refused'); end");
+    connection->exec((std::string("create trigger refuse ") + GetParam().trigger +
+                      " begin select raise(abort, 'refused'); end").c_str());
   }
   EXPECT_THROW(db.saveToArchive(SystemType::Q, *journalGrid(6), 9, 256), platform::sqlite::Error);
   EXPECT_EQ(eventNames(db.archive(SystemType::Q)), names(1, 2));
@@ -130,6 +136,13 @@ TEST_F(ArchiveDbTest, AStoredValueThatIsNoVectorReadsAsNeverSaved) {
   EXPECT_FALSE(db.storedVector(SystemType::NX));
   EXPECT_FALSE(db.storedVector(SystemType::NXM));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, ArchiveSaveFailure,
+    ::testing::Values(SaveFailureCase{"InTheMiddleOfTheEvents", "before insert on MessArc when NEW.Event = 'E4'"},
+                      // The last step: every new event is already in.
+                      SaveFailureCase{"AtTheVector", "before update on LastJVectors"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewEventCount, RingRules) {
   EXPECT_EQ(station::newEventCount(std::nullopt, 5, 256, 40), 40);

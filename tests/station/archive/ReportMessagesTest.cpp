@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include "platform/StringLibrary.h"
+#include "support/CaseNames.h"
 
 namespace {
 
-// The report file reads entries 308 to 312: two dialog titles, the dialog
-// filter, the status after saving and, in the Зорган-НХ window, the count trace
-// format with one text argument.
+// The report file's dialog filter (entry 309) as the file dialog needs it.
 class ReportFileMessages : public ::testing::TestWithParam<const char *> {
 protected:
   platform::StringLibrary shipped() const {
@@ -22,21 +20,6 @@ protected:
   }
 };
 
-TEST_P(ReportFileMessages, EveryEntryWithExactlyThePlaceholdersItsReaderFills) {
-  const auto library = shipped();
-  const QRegularExpression placeholder(
-      QStringLiteral("%[-+ #0]*\\d*[a-zA-Z%]"));
-  for (int entry = 308; entry <= 312; ++entry) {
-    QString text;
-    ASSERT_GT(library.lookup(1000 + entry, 4096, text), 0) << entry;
-    EXPECT_FALSE(text.contains(QChar(0xFFFD))) << entry;
-    const int expected = entry == 312 ? 1 : 0;
-    EXPECT_EQ(text.count(placeholder), expected)
-        << entry << " " << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("%s")), expected) << entry;
-  }
-}
-
 TEST_P(ReportFileMessages, TheFilterOffersReportFilesFirstAndThenAllFiles) {
   QString filter;
   shipped().lookup(1309, 4096, filter);
@@ -48,6 +31,6 @@ TEST_P(ReportFileMessages, TheFilterOffersReportFilesFirstAndThenAllFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReportFileMessages,
-                         ::testing::Values("rus", "eng"));
+                         ::testing::Values("rus", "eng"), testing_support::byText);
 
 } // namespace

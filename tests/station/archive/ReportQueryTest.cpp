@@ -6,6 +6,8 @@
 #include <map>
 
 #include "ArchiveTestSupport.h"
+#include "support/CaseNames.h"
+#include "support/SystemTypeNames.h"
 #include "station/archive/ReportQuery.h"
 
 using namespace station;
@@ -103,6 +105,21 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
       << " name '" << c.name << "'";
 }
 
+// "Q_Rpu_Item3_Finds_c": the window, the boxes (or the name), the items chosen and the rows found.
+std::string filterCaseName(const ::testing::TestParamInfo<FilterCase>& info) {
+  const FilterCase& c = info.param;
+  std::string name = testing_support::systemTypeName(c.type) + "_";
+  if (c.mode == ReportMode::ByZone) {
+    name += "Name";
+  } else {
+    name += c.boxes.isEmpty() ? std::string("NoBox") : c.boxes.join("And").toStdString();
+  }
+  for (const int item : {c.rpu, c.rpd}) {
+    if (item != 0) name += item < 0 ? "_NoItem" : "_Item" + std::to_string(item);
+  }
+  return name + "_Finds_" + (*c.tags ? c.tags : "Nothing");
+}
+
 class ReportFilterCases : public ::testing::TestWithParam<FilterCase>, protected archive_test::ArchiveFixture {};
 
 TEST_P(ReportFilterCases, SelectTheRowsOfTheirBoxes) {
@@ -153,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{Q, Sys, {"Rpd"}, "", 0, 4},
         FilterCase{Q, Sys, {"Gsm"}, "g"}, FilterCase{NXM, Sys, {"unit734"}, "h"},
         // No source box checked: no query, the no-record outcome.
-        FilterCase{Q, Sys, {}, ""}, FilterCase{NX, Sys, {"OnLine"}, ""}));
+        FilterCase{Q, Sys, {}, ""}, FilterCase{NX, Sys, {"OnLine"}, ""}),
+    filterCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, ReportFilterCases,
@@ -165,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{Q, Zone, {}, "", 0, 0, "x' or '1'='1"},
                       // The Зорган-НХ objects are looked for in the event and the area text.
                       FilterCase{NX, Zone, {}, "ar", 0, 0, "Включение"}, FilterCase{Q, Zone, {}, "r", 0, 0, "Включение"},
-                      FilterCase{NX, Zone, {}, "s", 0, 0, "Объект 5"}, FilterCase{NX, Zone, {}, "q", 0, 0, "пользов"}));
+                      FilterCase{NX, Zone, {}, "s", 0, 0, "Объект 5"}, FilterCase{NX, Zone, {}, "q", 0, 0, "пользов"}),
+    filterCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Events, ReportFilterCases,
@@ -190,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{NXM, Ev, {"Attention", "OnLine", "Fire"}, "ikn"},
                       // A box that finds nothing leaves the numbering of the next one alone.
                       FilterCase{Q, Ev, {"OnLine", "TookByCode", "OffLine"}, "ij"},
-                      FilterCase{Q, Ev, {}, ""}));
+                      FilterCase{Q, Ev, {}, ""}),
+    filterCaseName);
 
 class ReportRunner : public ::testing::Test, protected archive_test::ArchiveFixture {
  protected:
@@ -241,6 +261,7 @@ TEST_F(ReportRunner, UnreadableDatabaseStopsTheRunWithTheEnginesError) {
 }
 
 struct DateCase {
+  const char* name;
   const char* text;
   int year = 0;  // 0: no date
   int month = 0;
@@ -260,15 +281,21 @@ TEST_P(EventDates, ReadDayMonthAndYearOfTheCentury) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EventDates,
-                         ::testing::Values(DateCase{"31.12.07", 2007, 12, 31}, DateCase{"01/01/08", 2008, 1, 1},
-                                           DateCase{"29-02-08", 2008, 2, 29}, DateCase{"05.06.99", 2099, 6, 5},
-                                           DateCase{"05.06.00", 2000, 6, 5}, DateCase{"01.01.165", 2165, 1, 1},
-                                           DateCase{"29.02.07", 0}, DateCase{"31.04.08", 0},
-                                           DateCase{"01.13.08", 0}, DateCase{"00.01.08", 0}, DateCase{"", 0},
-                                           DateCase{"..", 0}, DateCase{"1.2", 0}, DateCase{"01.02.08 10", 0},
-                                           DateCase{"дата", 0}));
+                         ::testing::Values(DateCase{"Points", "31.12.07", 2007, 12, 31},
+                                           DateCase{"Slashes", "01/01/08", 2008, 1, 1},
+                                           DateCase{"Dashes", "29-02-08", 2008, 2, 29},
+                                           DateCase{"Year99", "05.06.99", 2099, 6, 5},
+                                           DateCase{"Year00", "05.06.00", 2000, 6, 5},
+                                           DateCase{"ThreeDigitYear", "01.01.165", 2165, 1, 1},
+                                           DateCase{"NoLeapDay", "29.02.07", 0}, DateCase{"NoSuchDay", "31.04.08", 0},
+                                           DateCase{"NoSuchMonth", "01.13.08", 0}, DateCase{"DayZero", "00.01.08", 0},
+                                           DateCase{"Empty", "", 0}, DateCase{"SeparatorsOnly", "..", 0},
+                                           DateCase{"TwoParts", "1.2", 0}, DateCase{"TextAfter", "01.02.08 10", 0},
+                                           DateCase{"Word", "дата", 0}),
+                         testing_support::byName);
 
 struct PeriodCase {
+  const char* name;
   ReportDay from;
   ReportDay to;
   const char* taken;  // letters of the rows below that the period takes
@@ -299,16 +326,17 @@ TEST_P(PeriodReport, TakesTheRowsDatedInsideBothBoundsInclusive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, PeriodReport,
-    ::testing::Values(PeriodCase{{"01", "01", "07"}, {"31", "12", "07"}, "abc"},
-                      PeriodCase{{"02", "01", "07"}, {"30", "12", "07"}, "b"},
+    ::testing::Values(PeriodCase{"WholeYear", {"01", "01", "07"}, {"31", "12", "07"}, "abc"},
+                      PeriodCase{"InsideTheYear", {"02", "01", "07"}, {"30", "12", "07"}, "b"},
                       // Across the turn of a year, and a day alone.
-                      PeriodCase{{"31", "12", "07"}, {"01", "01", "08"}, "cd"},
-                      PeriodCase{{"28", "02", "08"}, {"28", "02", "08"}, "e"},
+                      PeriodCase{"AcrossTheYearEnd", {"31", "12", "07"}, {"01", "01", "08"}, "cd"},
+                      PeriodCase{"OneDay", {"28", "02", "08"}, {"28", "02", "08"}, "e"},
                       // Years compare as years of one century: 99 lies after 08, 06 before 07.
-                      PeriodCase{{"01", "01", "06"}, {"31", "12", "15"}, "abcdeg"},
-                      PeriodCase{{"01", "01", "09"}, {"31", "12", "99"}, "f"},
+                      PeriodCase{"Years06To15", {"01", "01", "06"}, {"31", "12", "15"}, "abcdeg"},
+                      PeriodCase{"Years09To99", {"01", "01", "09"}, {"31", "12", "99"}, "f"},
                       // The lower bound after the upper one takes nothing and still shows the page.
-                      PeriodCase{{"31", "12", "07"}, {"01", "01", "07"}, ""}));
+                      PeriodCase{"FromAfterTo", {"31", "12", "07"}, {"01", "01", "07"}, ""}),
+    testing_support::byName);
 
 TEST_F(ReportRunner, PeriodWithoutAChosenBoundStopsBeforeAnyRow) {
   db.refillCurrentTable(tableRows());

@@ -2,6 +2,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "platform/StringLibrary.h"
+#include "support/CaseNames.h"
 #include "station/archive/ReportQuery.h"
 #include "station/decode/DecoderFixture.h"
 
@@ -178,6 +179,7 @@ TEST_P(FilterWordsAgreeWithDecoders, EveryEntryAFilterReadsIsFilled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLibraries, FilterWordsAgreeWithDecoders,
-                         ::testing::Values(Language{"rusmess.lng", 1}, Language{"engmess.lng", 31}));
+                         ::testing::Values(Language{"rusmess.lng", 1}, Language{"engmess.lng", 31}),
+                         [](const auto& info) { return testing_support::identifier(info.param.messages); });
 
 }  // namespace

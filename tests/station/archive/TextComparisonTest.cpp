@@ -2,10 +2,12 @@
 
 #include "ArchiveTestSupport.h"
 #include "station/archive/ReportQuery.h"
+#include "support/CaseNames.h"
 
 namespace {
 
 struct LikeCase {
+  const char* name;
   const char* pattern;
   const char* text;
   bool matches;
@@ -20,12 +22,24 @@ TEST_P(Like, WildcardsAndCaseFolding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, Like,
-                         ::testing::Values(LikeCase{"ТРЕВОГА", "Тревога", true}, LikeCase{"%рево%", "ТРЕВОГА 1", true},
-                                           LikeCase{"т_евога", "Тревога", true}, LikeCase{"_", "Ё", true},
-                                           LikeCase{"ё%", "Ёлка", true}, LikeCase{"%", "", true},
-                                           LikeCase{"_", "", false}, LikeCase{"Пожар", "Пожары", false},
-                                           LikeCase{"%a%b%", "xxAyyB", true}, LikeCase{"%a%b", "xxAyyBz", false},
-                                           LikeCase{"ab%", "a", false}, LikeCase{"%%c", "abc", true}));
+                         ::testing::Values(LikeCase{"CyrillicCase", "ТРЕВОГА", "Тревога", true},
+                                           LikeCase{"AnyRunBothSides", "%рево%", "ТРЕВОГА 1", true},
+                                           LikeCase{"OneCharacter", "т_евога", "Тревога", true},
+                                           LikeCase{"OneCharacterIsOneCodePoint", "_", "Ё", true},
+                                           LikeCase{"SmallYoFindsCapital", "ё%", "Ёлка", true},
+                                           LikeCase{"AnyRunOfNothing", "%", "", true},
+                                           LikeCase{"OneCharacterOfNothing", "_", "", false},
+                                           LikeCase{"WholeTextOnly", "Пожар", "Пожары", false},
+                                           LikeCase{"LatinCase", "%a%b%", "xxAyyB", true},
+                                           LikeCase{"TailMustMatch", "%a%b", "xxAyyBz", false},
+                                           LikeCase{"PatternLongerThanText", "ab%", "a", false},
+                                           LikeCase{"DoubledAnyRun", "%%c", "abc", true},
+                                           // Ё and ё lie outside the run А to я: they fold into each
+                                           // other and never into Е or е.
+                                           LikeCase{"CapitalYoFindsSmall", "ЁЛКА", "ёлка", true},
+                                           LikeCase{"YoIsNotYe", "елка", "Ёлка", false},
+                                           LikeCase{"YeIsNotYo", "Ёлка", "ЕЛКА", false}),
+                         testing_support::byName);
 
 class DatabaseText : public ::testing::Test, protected archive_test::ArchiveFixture {};
 
@@ -116,6 +130,19 @@ TEST_F(DatabaseText, AConversionThatFailsHalfwayLeavesTheFileAsItWas) {
   const std::string before = state();
   EXPECT_THROW(db.archive(station::SystemType::Q), platform::sqlite::Error);
   EXPECT_EQ(state(), before);
+}
+
+TEST_F(DatabaseText, EqualsFoldsYoAndKeepsItApartFromYe) {
+  auto grid = archive_test::journalGrid(2);
+  grid->setCell(3, 1, QString::fromUtf8("ЁЛКА"));
+  grid->setCell(3, 2, QString::fromUtf8("Елка"));
+  db.refillCurrentTable(*grid);
+  auto connection = db.connect();
+  auto select = connection->prepare("select Code from currentTable where Event = :w COLLATE FOLDCASE");
+  select.bind(":w", QString::fromUtf8("ёлка"));
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.integer(0), 1);
+  EXPECT_FALSE(select.step());
 }
 
 }  // namespace

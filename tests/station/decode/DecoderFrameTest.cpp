@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "DecoderFixture.h"
+#include "support/SystemTypeNames.h"
 
 using namespace decode_test;
 
@@ -37,7 +38,8 @@ TEST_P(DecoderFrame, OnlyTheQDecoderTracesAndLetsPendingMessagesRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDecoders, DecoderFrame,
-                         ::testing::Values(station::SystemType::Q, station::SystemType::NX, station::SystemType::NXM));
+                         ::testing::Values(station::SystemType::Q, station::SystemType::NX, station::SystemType::NXM),
+                         testing_support::bySystemType);
 
 // With no language active every message entry is empty: the cells that name an entry or a
 // format stay empty, while fixed texts, section names, device texts and numbers still show.

@@ -5,6 +5,7 @@
 #include "DecoderFixture.h"
 #include "platform/TextGrid.h"
 #include "station/decode/JournalRing.h"
+#include "support/SystemTypeNames.h"
 
 using namespace decode_test;
 
@@ -104,7 +105,8 @@ TEST_P(DecoderRotation, ItemsPastTheLastWholeRecordAreNotDecoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDecoders, DecoderRotation,
-                         ::testing::Values(station::SystemType::Q, station::SystemType::NX, station::SystemType::NXM));
+                         ::testing::Values(station::SystemType::Q, station::SystemType::NX, station::SystemType::NXM),
+                         testing_support::bySystemType);
 
 TEST(WriteEventRows, SetsTheRowCountAndWritesEveryColumnBelowTheTitles) {
   platform::TextGrid grid(7, 9);

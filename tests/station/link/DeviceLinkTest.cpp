@@ -4,6 +4,7 @@
 #include "station/link/DeviceCommands.h"
 #include "station/link/DeviceLink.h"
 #include "station/link/Frames.h"
+#include "support/CaseNames.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 
@@ -36,7 +37,7 @@ TEST_P(DeviceCount, OnlyExactlyOneDeviceOpensTheLink) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Link, DeviceCount, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Link, DeviceCount, ::testing::Values(0, 1, 2), testing_support::byNumber("Devices"));
 
 TEST_F(LinkFixture, APipeThatRefusesToOpenShowsItsCauseOnceAndStillCounts) {
   bus.addDevice().failReadPipeOpen = true;
@@ -153,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Link, BlockReplyLength,
                          ::testing::Values(ReplyLengthCase{0, -1, {"M251"}}, ReplyLengthCase{1, -1, {"M197"}},
                                            ReplyLengthCase{2, -1, {"M197"}}, ReplyLengthCase{3, -1, {"M197"}},
                                            ReplyLengthCase{4, 0, {}}, ReplyLengthCase{20, 16, {}},
-                                           ReplyLengthCase{259, 255, {}}));
+                                           ReplyLengthCase{259, 255, {}}),
+                         [](const auto& info) { return "Reply" + std::to_string(info.param.length) + "Bytes"; });
 
 TEST_F(LinkFixture, ABlockExchangeIsTracedLineByLine) {
   auto& device = bus.addDevice();

@@ -2,6 +2,7 @@
 
 #include "LinkTestSupport.h"
 #include "station/link/JournalDownload.h"
+#include "support/CaseNames.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 
@@ -61,15 +62,9 @@ TEST_P(WholeDownloads, ReadTheTablesAndTheJournalAndRefreshTheWorkingTable) {
   EXPECT_EQ(d.count(DeviceCommand::ReadBlock), c.blocks);
   EXPECT_EQ(d.acknowledgements, 2 + c.blocks);
 
-  // 4096 bytes in 17 blocks: 16 of 255 and one of 16.
-  std::vector<int> journalProgress;
-  for (int i = 1; i <= 16; ++i) journalProgress.push_back(i * 255 * 100 / 4096);
-  journalProgress.push_back(100);
-  std::vector<int> expectedProgress{0};
-  expectedProgress.insert(expectedProgress.end(), journalProgress.begin(), journalProgress.end());
-  expectedProgress.insert(expectedProgress.end(), {100, 0});
+  // 4096 bytes in 17 blocks: 16 of 255 and one of 16, each followed by the share received.
+  const std::vector<int> expectedProgress{0, 6, 12, 18, 24, 31, 37, 43, 49, 56, 62, 68, 74, 80, 87, 93, 99, 100, 100, 0};
   EXPECT_EQ(window.progress, expectedProgress);
-  EXPECT_EQ(window.progress[1], 6);
   EXPECT_EQ(window.statuses, c.statuses);
   EXPECT_EQ(window.pendingRuns, c.pendingRuns);
   EXPECT_EQ(sleeper.waits, (std::vector<int>{200, 20, 100}));
@@ -128,7 +123,7 @@ TEST_P(DeviceCountDownload, NoneOrSeveralDevicesEndWithStatusAndBox) {
   EXPECT_EQ(download->link().DeviceCount(), count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Download, DeviceCountDownload, ::testing::Values(0, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Download, DeviceCountDownload, ::testing::Values(0, 2, 3), testing_support::byNumber("Devices"));
 
 struct FaultCase {
   const char* name;
@@ -274,6 +269,16 @@ TEST_F(DownloadFixture, AJournalOfFortyBytesIsAFailure) {
   expectFailureEnding();
 }
 
+TEST_F(DownloadFixture, AJournalEndingInAPartRecordIsAFailureAfterAllItsBlocks) {
+  // 17 good blocks: only the whole length shows the half record at the end.
+  link_test::DeviceContent content;
+  content.journal = link_test::journalBytes(4096 + 8);
+  device(SystemType::Q, content);
+  make(SystemType::Q).GetJournalButtonClick();
+  EXPECT_EQ(dialogs.texts(), QStringList{"M303"});
+  expectFailureEnding();
+}
+
 TEST_F(DownloadFixture, AnEmptyJournalFinishesWithoutReadingOrArming) {
   link_test::DeviceContent content;
   content.journal.clear();
@@ -366,6 +371,7 @@ TEST_F(DownloadFixture, CloseReleasesPipesAndTablesAndASecondDownloadReplacesThe
 }
 
 struct HandOverCase {
+  const char* name;
   SystemType type;
   bool com;
   bool k629;
@@ -393,10 +399,11 @@ TEST_P(HandOver, TellsStartsTheReaderAndClosesWithoutTouchingTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Download, HandOver,
-                         ::testing::Values(HandOverCase{SystemType::NX, true, false, "add2.exe"},
-                                           HandOverCase{SystemType::NX, false, true, "add2.exe"},
-                                           HandOverCase{SystemType::NXM, true, false, "add1.exe"},
-                                           HandOverCase{SystemType::NXM, true, true, "add1.exe"}));
+                         ::testing::Values(HandOverCase{"NX_Com", SystemType::NX, true, false, "add2.exe"},
+                                           HandOverCase{"NX_K629", SystemType::NX, false, true, "add2.exe"},
+                                           HandOverCase{"NXM_Com", SystemType::NXM, true, false, "add1.exe"},
+                                           HandOverCase{"NXM_ComAndK629", SystemType::NXM, true, true, "add1.exe"}),
+                         testing_support::byName);
 
 TEST_F(DownloadFixture, TheQWindowHasNoHandOver) {
   device(SystemType::Q);

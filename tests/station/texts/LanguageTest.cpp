@@ -5,6 +5,7 @@
 
 #include "platform/StringLibrary.h"
 #include "station/texts/Language.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"labelled edit always two ids", {"LE", K::LabeledEdit, {}, "", {}, ""}, {"LE_Caption", "LE_Text"}},
         WalkCase{"mask edit", {"M", K::MaskEdit, {}, "__.__"}, {"M_Text"}},
         WalkCase{"tab sheet", {"T", K::TabSheet, " Журнал "}, {"T_Caption"}},
-        WalkCase{"others take no id", {"G", K::Other, "grid", "t", {"a"}}, {}}));
+        WalkCase{"others take no id", {"G", K::Other, "grid", "t", {"a"}}, {}}),
+    testing_support::byDescription);
 
 TEST(ConvertsToInteger, AsTheToolkitDoes) {
   for (const char* yes : {"0", "01", "-5", "+7", "  12", "$ff", "0x1A", "2147483647", "-2147483648"}) EXPECT_TRUE(convertsToInteger(yes)) << yes;
@@ -144,6 +146,7 @@ TEST_F(LanguageFixture, EnglishTranslatesByWalkOrderAndAbsentIdsAreUsedUp) {
 }
 
 struct IniChoiceCase {
+  const char* name;
   const char* value;  // nullptr: no INI file at all
   bool translated;
   int base;
@@ -167,9 +170,13 @@ TEST_P(IniChoice, OnlyExactNamesChooseALanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniChoice,
-                         ::testing::Values(IniChoiceCase{"Russian", true, 1}, IniChoiceCase{"English", true, 31},
-                                           IniChoiceCase{"english", false, 0}, IniChoiceCase{"Russ", false, 0},
-                                           IniChoiceCase{"", false, 0}, IniChoiceCase{nullptr, false, 0}));
+                         ::testing::Values(IniChoiceCase{"Russian", "Russian", true, 1},
+                                           IniChoiceCase{"English", "English", true, 31},
+                                           IniChoiceCase{"LowerCase", "english", false, 0},
+                                           IniChoiceCase{"Shortened", "Russ", false, 0},
+                                           IniChoiceCase{"Empty", "", false, 0},
+                                           IniChoiceCase{"NoIniFile", nullptr, false, 0}),
+                         testing_support::byName);
 
 TEST_F(LanguageFixture, MessageTableLimits) {
   writeIni("Russian");
@@ -181,6 +188,14 @@ TEST_F(LanguageFixture, MessageTableLimits) {
   EXPECT_EQ(tables.messageTexts[0], "");
   EXPECT_EQ(tables.filterWords[29].size(), 99);
   EXPECT_EQ(tables.filterWords[30], "");
+}
+
+TEST_F(LanguageFixture, FormTextsAreCutTo99Characters) {
+  writeIni("Russian");
+  dir.write("ruslng.lng", "1 \"" + QString(150, u'ж') + "\"\n2 \"" + QString(99, u'я') + "\"\n");
+  ApplyLanguage(paths, {&form}, tables);
+  EXPECT_EQ(form.caption, QString(99, u'ж'));
+  EXPECT_EQ(form.parts[0]->m_caption, QString(99, u'я'));
 }
 
 TEST_F(LanguageFixture, MissingLibrariesChangeNothing) {
