@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "desk/files/EventFile.h"
+#include "support/CaseNames.h"
 #include "support/TempFolder.h"
 
 namespace desk {
@@ -110,12 +111,19 @@ TEST(EventFileTest, SavedFileIsCountThenLinesInCp1251WithCrLf) {
 
 // Date and time parts of 100 and more, as the decoder shows a damaged panel record, in the
 // first event line or a later one.
-class ThreeDigitPartsTest : public ::testing::TestWithParam<QStringList> {};
+struct ThreeDigitCase {
+  const char* name;
+  QStringList datesAndTimes;
+};
+
+class ThreeDigitPartsTest : public ::testing::TestWithParam<ThreeDigitCase> {};
 
 TEST_P(ThreeDigitPartsTest, ReadBackAsWritten) {
   testing_support::TempFolder folder;
   QStringList events;
-  for (const QString& dateAndTime : GetParam()) events.append(RowLine(dateAndTime.split(' ') + kRow.mid(2)));
+  for (const QString& dateAndTime : GetParam().datesAndTimes) {
+    events.append(RowLine(dateAndTime.split(' ') + kRow.mid(2)));
+  }
   ASSERT_TRUE(EventFile::save(folder.file("X.mes"), events).ok);
   const EventFile::ReadResult back = EventFile::load(folder.file("X.mes"));
   EXPECT_EQ(back.error, Error::None);
@@ -123,10 +131,13 @@ TEST_P(ThreeDigitPartsTest, ReadBackAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ThreeDigitPartsTest,
-                         ::testing::Values(QStringList{"01.03.160 12:30:45"}, QStringList{"160.03.09 12:30:45"},
-                                           QStringList{"01.165.09 12:30:45"}, QStringList{"165.165.255 165:165:165"},
-                                           QStringList{"01.03.09 12:30:160"},
-                                           QStringList{"01.03.09 12:30:45", "01.03.160 12:30:45"}));
+                         ::testing::Values(ThreeDigitCase{"Year", {"01.03.160 12:30:45"}},
+                                           ThreeDigitCase{"Day", {"160.03.09 12:30:45"}},
+                                           ThreeDigitCase{"Month", {"01.165.09 12:30:45"}},
+                                           ThreeDigitCase{"EveryPart", {"165.165.255 165:165:165"}},
+                                           ThreeDigitCase{"Seconds", {"01.03.09 12:30:160"}},
+                                           ThreeDigitCase{"InALaterLine", {"01.03.09 12:30:45", "01.03.160 12:30:45"}}),
+                         testing_support::byName);
 
 TEST(EventFileTest, AFirstLineWithoutADateOfTheDecoderIsStillRefused) {
   for (const QString& date : QStringList{"1.003.160", "01.03.1600", "01.03.1a0", "01-03-160"}) {
