@@ -135,6 +135,8 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
   void showEvent(QShowEvent* event) override;
 
  private:
+  static constexpr int kReportPage = 2;  // MainPageC's page of the report grid
+
   void buildJournalPage();
   void buildFilterPage();
   void buildReportPage();
