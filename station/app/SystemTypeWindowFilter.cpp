@@ -236,7 +236,7 @@ void SystemTypeWindow::connectFilterPage() {
                                                                          {Gsm, &SystemTypeWindow::GsmClick},
                                                                          {unit734, &SystemTypeWindow::unit734Click}};
   for (const auto& [box, handler] : sources) {
-    platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs, [this, handler](bool) { (this->*handler)(); });
+    platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs, [this, handler = handler](bool) { (this->*handler)(); });
   }
   platform::connectGuarded(CreateReportButton, &QPushButton::clicked, this, m_services.dialogs,
                            [this](bool) { CreateReportButtonClick(); });
