@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -233,9 +234,16 @@ void SystemTypeWindow::COMChBClick(QCheckBox* clicked) {
 
 bool SystemTypeWindow::FormClose() { return m_download.FormClose(); }
 
+void SystemTypeWindow::keyPressEvent(QKeyEvent* event) {
+  // The window has no default button and no cancel key: Enter in a control would run a button
+  // the user did not choose, and a stray Escape would hide the journal on screen. A focused
+  // button still takes Enter and Space itself.
+  QWidget::keyPressEvent(event);
+}
+
 void SystemTypeWindow::reject() {
-  // Escape, the close box (through QDialog's close handling) and the program's own closing come
-  // here; a running download keeps the window open.
+  // The close box (through QDialog's close handling) and the program's own closing come here; a
+  // running download keeps the window open.
   bool mayClose = false;
   platform::runGuarded(m_services.dialogs, [&] { mayClose = FormClose(); });
   if (mayClose) QDialog::reject();
