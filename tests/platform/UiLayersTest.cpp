@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <stdexcept>
 
+#include "platform/ToolkitTranslation.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtShell.h"
 #include "support/ScriptedDialogs.h"
@@ -73,4 +76,20 @@ TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x40).icon, DialogIcon::Information);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).icon, DialogIcon::Error);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).buttons, DialogButtons::Ok);
+}
+
+namespace {
+
+QString yesText() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("c"), QStringLiteral("t"), QMessageBox::Yes | QMessageBox::No);
+  return box.button(QMessageBox::Yes)->text().remove(u'&');
+}
+
+}  // namespace
+
+TEST(ToolkitTranslation, ALanguageTheSystemHasNoTranslationForKeepsTheToolkitDefaults) {
+  ASSERT_TRUE(useToolkitTranslation(QStringLiteral("ru")));
+  ASSERT_EQ(yesText(), QStringLiteral("Да"));
+  EXPECT_FALSE(useToolkitTranslation(QStringLiteral("xx")));
+  EXPECT_EQ(yesText(), QStringLiteral("Yes"));
 }
