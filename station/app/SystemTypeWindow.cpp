@@ -17,6 +17,7 @@
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/TextGridView.h"
 #include "station/app/KeyPreview.h"
+#include "station/decode/DateTimeSeparators.h"
 
 // The frame of the system-type window: its pages and side column, showing, keys and closing.
 namespace station {
@@ -103,9 +104,9 @@ SystemTypeWindow::~SystemTypeWindow() = default;
 
 platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent) {
   auto* view = m_form.add(ComponentKind::Other, name, new platform::TextGridView(&grid, parent));
-  // The design widths suit a smaller font than the desktop's; a date or a time must show whole.
-  const int dateTime = view->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00")) + 12;
-  view->setColumnWidths({35, std::max(47, dateTime), std::max(48, dateTime), 108, 145, 142, 105});
+  const DateTimeSeparators separators = systemDateTimeSeparators();
+  view->setColumns(platform::eventJournalColumns(QStringLiteral("00%100%100").arg(separators.date),
+                                                 QStringLiteral("00%100%100").arg(separators.time)));
   view->setRowHeight(20);
   return view;
 }
