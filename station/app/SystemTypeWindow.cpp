@@ -105,8 +105,9 @@ SystemTypeWindow::~SystemTypeWindow() = default;
 platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid, const QString& name, QWidget* parent) {
   auto* view = m_form.add(ComponentKind::Other, name, new platform::TextGridView(&grid, parent));
   const DateTimeSeparators separators = systemDateTimeSeparators();
-  view->setColumns(platform::eventJournalColumns(QStringLiteral("00%100%100").arg(separators.date),
-                                                 QStringLiteral("00%100%100").arg(separators.time)));
+  const QString twoDigits = QStringLiteral("00");
+  view->setColumns(platform::eventJournalColumns(twoDigits + separators.date + twoDigits + separators.date + twoDigits,
+                                                 twoDigits + separators.time + twoDigits + separators.time + twoDigits));
   view->setRowHeight(20);
   return view;
 }
