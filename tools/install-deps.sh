@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing both programs need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  cmake ninja-build g++ clang pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libusb-1.0-0-dev libftdi1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdg-utils unzip

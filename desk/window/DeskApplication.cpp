@@ -7,6 +7,7 @@
 #include "desk/window/AboutForm.h"
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
+#include "platform/ToolkitTranslation.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtShell.h"
 
@@ -15,6 +16,8 @@ namespace desk {
 int runJournalDesk(QApplication& app) {
   platform::QtDialogs dialogs;
   platform::QtShell shell;
+  // The program speaks Russian only; the toolkit's buttons and file dialogs follow it.
+  platform::useToolkitTranslation(QStringLiteral("ru"));
   try {
     const DeskContext context{dialogs, shell, QDir::currentPath()};
     // The order matters: the about window shows the main window's version, and the settings

@@ -1,12 +1,7 @@
 #include "desk/window/DeskForms.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QWidget>
-#include <algorithm>
-#include <vector>
 
-#include "desk/filter/EventFilter.h"
 #include "desk/window/DeskContext.h"
 #include "platform/Shell.h"
 #include "platform/ui/TextGridView.h"
@@ -14,15 +9,7 @@
 namespace desk {
 
 void setJournalColumns(platform::TextGridView& grid) {
-  // The widths were chosen for a narrower font than the desktop's: a column is widened where
-  // its title would be cut.
-  std::vector<int> widths{35, 47, 48, 108, 145, 142, 105};
-  const QStringList titles = journalHeaderTexts();
-  const QFontMetrics metrics(grid.horizontalHeader()->font());
-  for (std::size_t c = 0; c < widths.size(); ++c) {
-    widths[c] = std::max(widths[c], metrics.horizontalAdvance(titles[static_cast<int>(c)]) + 12);
-  }
-  grid.setColumnWidths(widths);
+  grid.setColumns(platform::eventJournalColumns(QStringLiteral("00.00.00"), QStringLiteral("00:00:00")));
   grid.setRowHeight(20);
 }
 

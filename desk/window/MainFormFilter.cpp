@@ -36,7 +36,7 @@ void TMainForm::connectFilterHandlers() {
       {Rpd, &TMainForm::RpdClick},
   }};
   for (const auto& [box, handler] : boxes) {
-    connectGuarded(box, &QCheckBox::toggled, this, d, [this, handler](bool ticked) { (this->*handler)(ticked); });
+    connectGuarded(box, &QCheckBox::toggled, this, d, [this, handler = handler](bool ticked) { (this->*handler)(ticked); });
   }
   connectGuarded(RunSearch, &QPushButton::clicked, this, d, [this](bool) { RunSearchClick(); });
 }

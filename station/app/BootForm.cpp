@@ -46,6 +46,8 @@ BootForm::BootForm(StationServices services) : m_services(services), m_form(this
   ExitButton = m_form.add(ComponentKind::Button, QStringLiteral("ExitButton"), new QPushButton(QStringLiteral("Выход"), this));
   Button1 = m_form.add(ComponentKind::Button, QStringLiteral("Button1"), new QPushButton(QStringLiteral("GenTransTable"), this));
   Button1->setVisible(false);
+  // Enter presses the focused button, as Space does: choosing a type gives "Продолжить >>" the focus.
+  for (QPushButton* b : {BootButton, ExitButton, Button1}) b->setAutoDefault(true);
   buttons->addWidget(Button1);
   buttons->addStretch(1);
   buttons->addWidget(BootButton);

@@ -133,8 +133,11 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  static constexpr int kReportPage = 2;  // MainPageC's page of the report grid
+
   void buildJournalPage();
   void buildFilterPage();
   void buildReportPage();

@@ -5,13 +5,14 @@
 #include "platform/IniFile.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
+#include "platform/ToolkitTranslation.h"
 
 namespace station {
 
 std::optional<LanguageChoice> chooseLanguage(const QString& iniValue) {
-  if (iniValue == QStringLiteral("Russian")) return LanguageChoice{"ruslng.lng", "rusmess.lng", 1};
-  if (iniValue == QStringLiteral("English")) return LanguageChoice{"englng.lng", "engmess.lng", 31};
-  if (iniValue == QStringLiteral("Turkish")) return LanguageChoice{"turklng.lng", "turkmess.lng", 61};
+  if (iniValue == QStringLiteral("Russian")) return LanguageChoice{"ruslng.lng", "rusmess.lng", 1, "ru"};
+  if (iniValue == QStringLiteral("English")) return LanguageChoice{"englng.lng", "engmess.lng", 31, {}};
+  if (iniValue == QStringLiteral("Turkish")) return LanguageChoice{"turklng.lng", "turkmess.lng", 61, "tr"};
   return std::nullopt;
 }
 
@@ -23,7 +24,9 @@ void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<Transl
   const StringLibrary filterLibrary = StringLibrary::load(paths.inFolder(kFilterWordLibrary.toString()));
   StringLibrary formLibrary;
   StringLibrary messageLibrary;
-  if (const auto choice = chooseLanguage(value)) {
+  const auto choice = chooseLanguage(value);
+  platform::useToolkitTranslation(choice ? choice->toolkitLanguage : QString());
+  if (choice) {
     formLibrary = StringLibrary::load(paths.inFolder(choice->formLibrary));
     messageLibrary = StringLibrary::load(paths.inFolder(choice->messageLibrary));
     tables.filterWordBase = choice->filterWordBase;

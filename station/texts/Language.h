@@ -16,6 +16,7 @@ struct LanguageChoice {
   QString formLibrary;     // "ruslng.lng"
   QString messageLibrary;  // "rusmess.lng"
   int filterWordBase = 0;
+  QString toolkitLanguage;  // "ru"; empty keeps the toolkit's own English
 };
 // Nothing for a value that names no language (a missing INI file reads as "Error").
 std::optional<LanguageChoice> chooseLanguage(const QString& iniValue);
@@ -27,7 +28,7 @@ inline constexpr int kFilterWordBuffer = 100;
 inline constexpr QStringView kFilterWordLibrary = u"BySort.lng";
 
 // Reads the language chosen in the program's INI file, translates every window's texts
-// (when a language is chosen) and fills the message and filter-word tables. Libraries that
+// and the toolkit's own texts (when a language is chosen) and fills the message and filter-word tables. Libraries that
 // are missing hold no strings; nothing is reported.
 void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<TranslatableForm*>& forms,
                    LanguageTables& tables);

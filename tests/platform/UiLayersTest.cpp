@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <stdexcept>
 
+#include "platform/ToolkitTranslation.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtShell.h"
+#include "platform/ui/TextGridView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -73,4 +79,87 @@ TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x40).icon, DialogIcon::Information);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).icon, DialogIcon::Error);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).buttons, DialogButtons::Ok);
+}
+
+namespace {
+
+QString yesText() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("c"), QStringLiteral("t"), QMessageBox::Yes | QMessageBox::No);
+  return box.button(QMessageBox::Yes)->text().remove(u'&');
+}
+
+}  // namespace
+
+TEST(ToolkitTranslation, ALanguageTheSystemHasNoTranslationForKeepsTheToolkitDefaults) {
+  ASSERT_TRUE(useToolkitTranslation(QStringLiteral("ru")));
+  ASSERT_EQ(yesText(), QStringLiteral("Да"));
+  EXPECT_FALSE(useToolkitTranslation(QStringLiteral("xx")));
+  EXPECT_EQ(yesText(), QStringLiteral("Yes"));
+}
+
+namespace {
+
+// A journal grid of the seven columns, titled, at a given size, in a font larger than the
+// desktop's.
+struct JournalGridView {
+  JournalGridView(int width, int height) : view(&grid) {
+    grid.setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Источник", "Раздел", "Зона"});
+    QFont font = view.font();
+    font.setPointSize(font.pointSize() * 2);
+    view.setFont(font);
+    view.setColumns(eventJournalColumns(QStringLiteral("00.00.00"), QStringLiteral("00:00:00")));
+    view.resize(width, height);
+    view.show();
+  }
+  int columnsWidth() const {
+    int sum = 0;
+    for (int c = 0; c < grid.cols(); ++c) sum += view.columnWidth(c);
+    return sum;
+  }
+  TextGrid grid{7, 12};
+  TextGridView view;
+};
+
+}  // namespace
+
+TEST(TextGridView, DateAndTimeColumnsShowEveryDigitWhole) {
+  JournalGridView g(900, 400);
+  // Rows of each digit: the delegate's own size hint tells whether a text would be cut.
+  for (int d = 0; d <= 9; ++d) {
+    const QString n = QString(2, QChar(u'0' + d));
+    g.grid.setCell(1, d + 1, n + u'.' + n + u'.' + n);
+    g.grid.setCell(2, d + 1, n + u':' + n + u':' + n);
+  }
+  for (int c : {1, 2}) {
+    EXPECT_LE(static_cast<const QAbstractItemView&>(g.view).sizeHintForColumn(c), g.view.columnWidth(c)) << c;
+    EXPECT_LE(g.view.horizontalHeader()->sectionSizeHint(c), g.view.columnWidth(c)) << c;
+  }
+}
+
+TEST(TextGridView, TextColumnsShareThePageAsItsWidthChanges) {
+  JournalGridView g(700, 300);
+  for (int width : {700, 1100, 640}) {
+    g.view.resize(width, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(g.columnsWidth(), g.view.viewport()->width()) << width;
+    EXPECT_EQ(g.view.horizontalScrollBar()->maximum(), 0) << width;
+    // In the design proportions: the source column wider than the event column.
+    EXPECT_GT(g.view.columnWidth(4), g.view.columnWidth(3)) << width;
+  }
+}
+
+TEST(TextGridView, AColumnTheUserResizedKeepsItsWidth) {
+  JournalGridView g(800, 300);
+  g.view.horizontalHeader()->resizeSection(4, 260);  // as a drag of the column's edge does
+  g.view.resize(1000, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(g.view.columnWidth(4), 260);
+  EXPECT_EQ(g.columnsWidth(), g.view.viewport()->width());
+}
+
+TEST(TextGridView, ATextColumnIsNeverNarrowerThanItsTitle) {
+  JournalGridView g(300, 300);
+  g.grid.setCell(5, 0, QStringLiteral("Раздел охраняемого объекта"));
+  QApplication::processEvents();
+  for (int c = 0; c < 7; ++c) EXPECT_GE(g.view.columnWidth(c), g.view.horizontalHeader()->sectionSizeHint(c)) << c;
 }

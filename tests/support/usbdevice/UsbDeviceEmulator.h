@@ -84,7 +84,6 @@ class UsbDeviceEmulator {
   std::vector<std::uint8_t> m_reply;
   const Fault* m_current = nullptr;  // the fault of the exchange under way
   bool m_replyPending = false;
-  bool m_replyGood = false;
   bool m_ackExpected = false;
 };
 
