@@ -4,12 +4,14 @@
 #include <QPushButton>
 
 #include "StationFixture.h"
+#include "support/CaseNames.h"
 
 using platform::DialogAnswer;
 
 namespace {
 
 struct ToolkitCase {
+  const char* name;
   const char* iniValue;
   const char* yes;
   const char* no;
@@ -35,9 +37,12 @@ TEST_P(ToolkitTexts, AYesNoBoxSpeaksTheLanguageTheIniChooses) {
   EXPECT_EQ(shownText(box, QMessageBox::No), QString::fromUtf8(GetParam().no));
 }
 
-// Russian first: the languages after it must not keep its translation.
+// Russian first: run in one process, the languages after it must not keep its translation.
 INSTANTIATE_TEST_SUITE_P(Languages, ToolkitTexts,
-                         ::testing::Values(ToolkitCase{"Russian", "Да", "Нет"}, ToolkitCase{"English", "Yes", "No"},
-                                           ToolkitCase{"Russian", "Да", "Нет"}, ToolkitCase{"", "Yes", "No"}));
+                         ::testing::Values(ToolkitCase{"Russian", "Russian", "Да", "Нет"},
+                                           ToolkitCase{"English", "English", "Yes", "No"},
+                                           ToolkitCase{"RussianAgain", "Russian", "Да", "Нет"},
+                                           ToolkitCase{"NoLanguage", "", "Yes", "No"}),
+                         testing_support::byName);
 
 }  // namespace
