@@ -71,6 +71,33 @@ void TextGrid::clearBody(int fromRow) {
   emit dataChanged(index(fromRow - 1, 0), index(m_rows - 2, m_cols - 1));
 }
 
+TextGrid::Body::Body(int cols) : m_cols(std::max(cols, 1)), m_cells(static_cast<std::size_t>(m_cols)) {}
+
+QString* TextGrid::Body::appendRow() {
+  m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_cols));
+  return m_cells.data() + m_cells.size() - m_cols;
+}
+
+void TextGrid::setBody(Body body) {
+  if (body.m_cols != m_cols) {
+    Body fitted(m_cols);
+    fitted.reserve(body.rows());
+    for (int r = 1; r <= body.rows(); ++r) {
+      QString* row = fitted.appendRow();
+      for (int c = 0; c < std::min(m_cols, body.m_cols); ++c) {
+        row[c] = std::move(body.m_cells[static_cast<std::size_t>(r) * body.m_cols + c]);
+      }
+    }
+    body = std::move(fitted);
+  }
+  beginResetModel();
+  for (int c = 0; c < m_cols; ++c) body.m_cells[static_cast<std::size_t>(c)] = std::move(m_cells[static_cast<std::size_t>(c)]);
+  m_cells = std::move(body.m_cells);
+  m_cells.shrink_to_fit();
+  m_rows = static_cast<int>(m_cells.size() / static_cast<std::size_t>(m_cols));
+  endResetModel();
+}
+
 int TextGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows - 1; }
 int TextGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
 

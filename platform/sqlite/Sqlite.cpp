@@ -50,7 +50,8 @@ bool likeMatches(const QString& pattern, const QString& text) {
 }
 
 Connection::Connection(const QString& path, bool create) : m_path(path) {
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // A connection serves one operation on one thread: the engine's own locking would only cost.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   const int r = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
   if (r != SQLITE_OK) {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(r));
@@ -113,6 +114,16 @@ Statement& Statement::bind(const char* name, const QString& text) {
   if (sqlite3_bind_text(m_stmt, index(name), utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
       SQLITE_OK) {
     m_connection->fail(QStringLiteral("bind %1").arg(QString::fromUtf8(name)));
+  }
+  return *this;
+}
+
+Statement& Statement::bindUtf8(int parameter, QByteArrayView utf8) {
+  // A null pointer would bind NULL; an empty text stays a text.
+  const char* data = utf8.data() ? utf8.data() : "";
+  if (sqlite3_bind_text(m_stmt, parameter, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
+      SQLITE_OK) {
+    m_connection->fail(QStringLiteral("bind %1").arg(parameter));
   }
   return *this;
 }

@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +22,7 @@
 
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/TextGridView.h"
+#include "platform/ui/TraceMemo.h"
 #include "station/app/KeyPreview.h"
 #include "station/decode/JournalDecoder.h"
 
@@ -129,9 +130,8 @@ void SystemTypeWindow::buildJournalPage() {
   m_mainView = makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page);
   layout->addWidget(m_mainView, 1);
   auto* hidden = new QHBoxLayout;
-  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new QPlainTextEdit(QStringLiteral("Memo1"), page));
+  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new platform::TraceMemo(QStringLiteral("Memo1"), page));
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setReadOnly(true);
   tmpListB = m_form.add(ComponentKind::ListBox, QStringLiteral("tmpListB"), new QListWidget(page));
   m_downloadBuffer = sampleRecords();
   fillDownloadBufferView();
@@ -591,7 +591,7 @@ void SystemTypeWindow::ExportButtonClick() {
   m_export.exportGrid(grid, widths);
 }
 
-void SystemTypeWindow::setTraceLines(const QStringList& lines) { Memo1->setPlainText(lines.join(u'\n')); }
+void SystemTypeWindow::setTrace(QString lines) { Memo1->setPlainText(std::move(lines)); }
 
 void SystemTypeWindow::showJournalPage() { MainPageC->setCurrentIndex(0); }
 

@@ -47,6 +47,20 @@ struct ReadResult {
 // lacks stay empty.
 ReadResult parse(const QByteArray &bytes);
 
+// The same reading straight into the rows of a grid of `cols` columns: the N
+// rows, those the file lacks empty, cell texts shared between equal cells.
+struct Opened {
+  platform::TextGrid::Body rows;
+  QString countLine;
+  int rowCount = 0;
+  QString error; // why the bytes are no report file; empty when they are one
+};
+Opened read(const QByteArray &bytes, int cols);
+
+// The trace of an opened file: `head`, then every field of every line after
+// the count line as a line of its own, lines separated by "\n".
+QString traceText(const QString &head, const QByteArray &bytes);
+
 } // namespace report_file
 
 // What the report file buttons need of a system-type window.
@@ -55,8 +69,8 @@ public:
   virtual ~ReportFileWindow() = default;
   // MainStatusB simple text.
   virtual void setStatusText(const QString &text) = 0;
-  // Memo1 := these lines; an empty list empties it.
-  virtual void setTraceLines(const QStringList &lines) = 0;
+  // Memo1 := these lines, separated by "\n"; an empty text empties it.
+  virtual void setTrace(QString lines) = 0;
   // MainPageC shows page 0, the journal grid.
   virtual void showJournalPage() = 0;
   // Empties currentTable and stores the journal grid's event rows in it.
@@ -89,7 +103,8 @@ public:
   platform::FileDialogRequest dialogRequest(int titleEntry) const;
 
 private:
-  QStringList trace(const report_file::Content &content) const;
+  // The two lines that trace the count line.
+  QString traceHead(const QString &countLine) const;
 
   SystemType m_type;
   const LanguageTables &m_tables;

@@ -25,7 +25,9 @@ public:
   int arcSaveDisabled = 0;
 
   void setStatusText(const QString &text) override { statusTexts.append(text); }
-  void setTraceLines(const QStringList &lines) override { trace = lines; }
+  void setTrace(QString lines) override {
+    trace = lines.isEmpty() ? QStringList() : lines.split(u'\n');
+  }
   void showJournalPage() override { ++journalPageShown; }
   void refreshCurrentTable() override {
     QStringList rows;
