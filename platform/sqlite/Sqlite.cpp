@@ -57,7 +57,7 @@ Connection::Connection(const QString& path, bool create) : m_path(path) {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(r));
     sqlite3_close(m_db);
     m_db = nullptr;
-    throw Error(QStringLiteral("%1: %2").arg(path, message));
+    throw Error(QStringLiteral("%1: %2").arg(path, message), message);
   }
   sqlite3_extended_result_codes(m_db, 1);
   sqlite3_busy_timeout(m_db, 2000);
@@ -65,7 +65,7 @@ Connection::Connection(const QString& path, bool create) : m_path(path) {
       sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                               nullptr) != SQLITE_OK) {
     // The destructor does not run for a constructor that throws: close the handle here.
-    const Error error(QStringLiteral("%1: text comparison: %2").arg(path, lastError()));
+    const Error error(QStringLiteral("%1: text comparison: %2").arg(path, lastError()), lastError());
     sqlite3_close(m_db);
     m_db = nullptr;
     throw error;
@@ -75,8 +75,11 @@ Connection::Connection(const QString& path, bool create) : m_path(path) {
 Connection::~Connection() { sqlite3_close_v2(m_db); }
 
 void Connection::fail(const QString& what) const {
-  throw Error(QStringLiteral("%1: %2: %3").arg(m_path, what, QString::fromUtf8(sqlite3_errmsg(m_db))));
+  const QString reason = lastError();
+  throw Error(QStringLiteral("%1: %2: %3").arg(m_path, what, reason), reason);
 }
+
+bool Connection::readOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 
 QString Connection::lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
 
@@ -174,7 +177,9 @@ std::optional<std::int64_t> Statement::optionalInteger(int column) const {
   return integer(column);
 }
 
-Transaction::Transaction(Connection& connection) : m_connection(connection) { m_connection.exec("begin immediate"); }
+Transaction::Transaction(Connection& connection, Mode mode) : m_connection(connection) {
+  m_connection.exec(mode == Mode::Write ? "begin immediate" : "begin deferred");
+}
 
 Transaction::~Transaction() {
   if (!m_done) sqlite3_exec(m_connection.handle(), "rollback", nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,11 +16,16 @@ namespace platform::sqlite {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+  explicit Error(const QString& message, QString reason = {})
+      : std::runtime_error(message.toStdString()), m_message(message), m_reason(std::move(reason)) {}
   const QString& message() const { return m_message; }
+  // The engine's own text for the failure, taken when it happened (a rollback after it would
+  // replace the connection's text with "not an error"); empty when the engine gave none.
+  const QString& reason() const { return m_reason; }
 
  private:
   QString m_message;
+  QString m_reason;
 };
 
 constexpr const char* kFoldCaseCollation = "FOLDCASE";
@@ -41,6 +47,9 @@ class Connection {
   void check();
 
   sqlite3* handle() const { return m_db; }
+  // The file could be opened for reading only (the user may not write it): reads work, every
+  // write fails with the engine's "attempt to write a readonly database".
+  bool readOnly() const;
   // The engine's text of the last failure.
   QString lastError() const;
   const QString& path() const { return m_path; }
@@ -88,10 +97,12 @@ class Statement {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. A reading transaction takes no write lock, so it also works on a
+// file the user may only read; a writing one takes it at once.
 class Transaction {
  public:
-  explicit Transaction(Connection& connection);
+  enum class Mode { Write, Read };
+  explicit Transaction(Connection& connection, Mode mode = Mode::Write);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <limits>
 #include <string>
 
 namespace station {
@@ -36,6 +37,15 @@ std::string schema() {
   return sql + kVectorTableSql;
 }
 
+bool hasSchema(Connection& connection) {
+  std::string sql = "select count(*) from sqlite_master where type = 'table' and name in ('LastJVectors'";
+  for (const char* table : kEventTables) sql += std::string(", '") + table + "'";
+  Statement tables = connection.prepare((sql + ")").c_str());
+  if (!tables.step() || tables.integer(0) != static_cast<std::int64_t>(std::size(kEventTables)) + 1) return false;
+  Statement vectors = connection.prepare("select count(*) from LastJVectors");
+  return vectors.step() && vectors.integer(0) > 0;
+}
+
 constexpr int kEventColumns = 6;
 
 struct TypeTables {
@@ -63,13 +73,25 @@ std::string selectSql(const char* table) {
   return std::string("select EvDate, EvTime, Event, EvRange, EvDetail, EvSource from ") + table + " order by Code";
 }
 
-void insertEvents(Statement& insert, const std::vector<EventFields>& events, std::size_t from = 0) {
+// Returns how many rows it inserted.
+int insertEvents(Statement& insert, const std::vector<EventFields>& events, std::size_t from = 0) {
   static constexpr const char* kNames[kEventColumns] = {":evdate",  ":evtime",   ":event",
                                                         ":evrange", ":evdetail", ":evsource"};
+  int inserted = 0;
   for (std::size_t r = from; r < events.size(); ++r) {
     for (int c = 0; c < kEventColumns; ++c) insert.bind(kNames[c], events[r].value(c));
     insert.run();
+    ++inserted;
   }
+  return inserted;
+}
+
+// A vector the device cannot have (an edited or damaged file) counts as never saved.
+std::optional<std::uint16_t> readVector(Connection& connection, const TypeTables& tables) {
+  Statement select = connection.prepare((std::string("select ") + tables.vector + " from LastJVectors").c_str());
+  const std::optional<std::int64_t> stored = select.step() ? select.optionalInteger(0) : std::nullopt;
+  if (!stored || *stored < 0 || *stored > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  return static_cast<std::uint16_t>(*stored);
 }
 
 std::vector<EventFields> readEvents(Connection& connection, const char* table) {
@@ -100,14 +122,14 @@ std::vector<EventFields> eventRows(const platform::TextGrid& grid) {
   return rows;
 }
 
-int newEventCount(std::optional<std::int64_t> stored, std::uint16_t current, int journalRecords, int events) {
+int newEventCount(std::optional<std::uint16_t> stored, std::uint16_t current, int journalRecords, int events) {
   if (!stored) return events;
   const std::int64_t s = *stored;
   const std::int64_t c = current;
   if (s == c) return 0;
   std::int64_t n = c > s ? c - s : s - c;
   // The vector runs round the ring of records: a smaller one has passed the ring's end.
-  if (journalRecords > 0 && s >= 0 && s < journalRecords && c < journalRecords) {
+  if (journalRecords > 0 && s < journalRecords && c < journalRecords) {
     n = (c - s + journalRecords) % journalRecords;
   }
   return static_cast<int>(std::min<std::int64_t>(n, events));
@@ -124,11 +146,15 @@ std::unique_ptr<Connection> ArchiveDb::connect() const {
   auto connection = std::make_unique<Connection>(m_path);
   try {
     connection->check();
-    Transaction transaction(*connection);
-    connection->exec(schema().c_str());
-    transaction.commit();
-  } catch (const Error&) {
-    throw Error(QStringLiteral("The archive database %1 cannot be used: %2.").arg(m_path, connection->lastError()));
+    // A file that has its tables is only read here, so that a file the user may only read
+    // still serves every operation that only reads.
+    if (!hasSchema(*connection)) {
+      Transaction transaction(*connection);
+      connection->exec(schema().c_str());
+      transaction.commit();
+    }
+  } catch (const Error& e) {
+    throw Error(QStringLiteral("The archive database %1 cannot be used: %2.").arg(m_path, e.reason()), e.reason());
   }
   return connection;
 }
@@ -163,10 +189,9 @@ std::vector<EventFields> ArchiveDb::archive(SystemType type) const {
   return readEvents(*connection, tablesOf(type).archive);
 }
 
-std::optional<std::int64_t> ArchiveDb::storedVector(SystemType type) const {
+std::optional<std::uint16_t> ArchiveDb::storedVector(SystemType type) const {
   auto connection = connect();
-  Statement select = connection->prepare((std::string("select ") + tablesOf(type).vector + " from LastJVectors").c_str());
-  return select.step() ? select.optionalInteger(0) : std::nullopt;
+  return readVector(*connection, tablesOf(type));
 }
 
 ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::TextGrid& grid,
@@ -175,22 +200,19 @@ ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::
   const std::vector<EventFields> events = eventRows(grid);
   auto connection = connect();
   Transaction transaction(*connection);
-  std::optional<std::int64_t> stored;
-  {
-    Statement select = connection->prepare((std::string("select ") + tables.vector + " from LastJVectors").c_str());
-    if (select.step()) stored = select.optionalInteger(0);
-  }
+  const std::optional<std::uint16_t> stored = readVector(*connection, tables);
   SaveResult result;
   if (stored && *stored == journalVector) return result;
 
   const int count = newEventCount(stored, journalVector, journalRecords, static_cast<int>(events.size()));
   Statement insert = connection->prepare(insertSql(tables.archive).c_str());
-  insertEvents(insert, events, events.size() - static_cast<std::size_t>(count));
+  result.appended = insertEvents(insert, events, events.size() - static_cast<std::size_t>(count));
   Statement update = connection->prepare(
       (std::string("update LastJVectors \r\n set ") + tables.vector + " = :jvector").c_str());
   update.bind(":jvector", static_cast<std::int64_t>(journalVector)).run();
   transaction.commit();
-  return SaveResult{count, true};
+  result.vectorStored = true;
+  return result;
 }
 
 }  // namespace station

@@ -40,8 +40,9 @@ class ArchiveDb {
 
   std::vector<EventFields> currentTable() const;
   std::vector<EventFields> archive(SystemType type) const;
-  // The journal vector stored by the type's last archive save; nullopt when never saved.
-  std::optional<std::int64_t> storedVector(SystemType type) const;
+  // The journal vector stored by the type's last archive save; nullopt when never saved (or when
+  // the stored value is no 16-bit vector).
+  std::optional<std::uint16_t> storedVector(SystemType type) const;
 
   struct SaveResult {
     int appended = 0;
@@ -62,6 +63,6 @@ std::vector<EventFields> eventRows(const platform::TextGrid& grid);
 // How many of the newest events an archive save appends: all when never saved, none when the
 // vector is unchanged, otherwise the records written since, counted around the ring of
 // journalRecords records when the vector has passed its end; never more than there are events.
-int newEventCount(std::optional<std::int64_t> stored, std::uint16_t current, int journalRecords, int events);
+int newEventCount(std::optional<std::uint16_t> stored, std::uint16_t current, int journalRecords, int events);
 
 }  // namespace station

@@ -98,18 +98,6 @@ template <typename F> void forEachField(std::string_view line, F &&f) {
   }
 }
 
-int fieldCount(std::string_view line) {
-  return static_cast<int>(std::count(line.begin(), line.end(), '_')) + 1;
-}
-
-QString tooManyFields(int lineNumber, int fields) {
-  return QStringLiteral(
-             "line %1 has %2 fields separated by \"_\", a row has %3")
-      .arg(lineNumber)
-      .arg(fields)
-      .arg(report_file::kFields);
-}
-
 // The count of the count line, or why it is none.
 std::optional<int> countOf(const QString &countLine, QString &error) {
   const auto n = rowCount(countLine);
@@ -156,22 +144,12 @@ ReadResult parse(const QByteArray &bytes) {
   int line = 0;
   forEachLine(file.data, [&](std::string_view text) {
     ++line;
-    if (!error.isEmpty())
-      return;
     QStringList fields;
     forEachField(text, [&](std::string_view field) {
       fields.append(decode(field));
     });
-    if (line > *n) {
-      content.unshownRows.push_back(std::move(fields));
-    } else if (fields.size() > kFields) {
-      error = tooManyFields(line + 1, static_cast<int>(fields.size()));
-    } else {
-      content.rows.push_back(std::move(fields));
-    }
+    (line > *n ? content.unshownRows : content.rows).push_back(std::move(fields));
   });
-  if (!error.isEmpty())
-    return {std::nullopt, error};
   return {std::move(content), {}};
 }
 
@@ -194,24 +172,19 @@ Opened read(const QByteArray &bytes, int cols) {
   opened.rows.reserve(*n);
   int line = 0;
   forEachLine(file.data, [&](std::string_view text) {
-    if (++line > *n || !opened.error.isEmpty())
+    if (++line > *n)
       return;
-    const int fields = fieldCount(text);
-    if (fields > kFields) {
-      opened.error = tooManyFields(line + 1, fields);
-      return;
-    }
     QString *row = opened.rows.appendRow();
     int c = 0;
     forEachField(text, [&](std::string_view field) {
-      // Row numbers are all different: not worth sharing.
+      // A "_" inside a cell of an older file split it in two: the fields
+      // beyond the last column are dropped. Row numbers are all different:
+      // not worth sharing.
       if (c < cols)
         row[c] = c == 0 ? decode(field) : texts.text(field);
       ++c;
     });
   });
-  if (!opened.error.isEmpty())
-    return opened;
   // Rows the file lacks stay empty.
   while (opened.rows.rows() < *n)
     opened.rows.appendRow();

@@ -31,8 +31,10 @@ QStringList lines(const platform::TextGrid &grid);
 struct Content {
   QString countLine; // line 1 as read
   int rowCount = 0;  // N
-  std::vector<QStringList>
-      rows; // the data lines present, at most N, each of at most seven fields
+  // The data lines present, at most N, split at every "_". A line of more
+  // than seven fields comes from a cell that held "_": the row shows its
+  // first seven, the others are only traced.
+  std::vector<QStringList> rows;
   std::vector<QStringList>
       unshownRows; // the lines beyond the N-th: traced, never shown
 };

@@ -175,8 +175,8 @@ ReportOutcome RunReport(const ArchiveDb& db, const ReportFilterTable& table, con
   grid.setRows(2);
   if (criteria.mode == ReportMode::None) return ReportOutcome::NothingFound;
   auto connection = db.connect();
-  // One snapshot of the table for all the queries of a report.
-  Transaction transaction(*connection);
+  // One snapshot of the table for all the queries of a report; it only reads.
+  Transaction transaction(*connection, Transaction::Mode::Read);
   ReportOutcome outcome = ReportOutcome::NothingFound;
   switch (criteria.mode) {
     case ReportMode::BySystem:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <limits>
 
 #include "ArchiveTestSupport.h"
 
@@ -99,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"FiveNewer", 2, 7, 256, 10, names(6, 10)},
                       SaveCase{"WrappedAroundTheRing", 250, 4, 256, 20, names(11, 20)},
                       SaveCase{"NeverMoreThanTheGridHolds", 0, 100, 256, 10, names(1, 10)},
-                      SaveCase{"UnknownRingTakesTheDistance", 9, 4, 0, 10, names(6, 10)}),
+                      SaveCase{"UnknownRingTakesTheDistance", 9, 4, 0, 10, names(6, 10)},
+                      // A vector the device cannot have (an edited or damaged file) counts as
+                      // never saved.
+                      SaveCase{"NegativeVector", -1, 7, 256, 4, names(1, 4)},
+                      SaveCase{"VectorPast16Bits", 65536, 0, 256, 4, names(1, 4)},
+                      SaveCase{"SmallestInteger", std::numeric_limits<std::int64_t>::min(), 7, 256, 4, names(1, 4)},
+                      SaveCase{"LargestInteger", std::numeric_limits<std::int64_t>::max(), 7, 256, 4, names(1, 4)},
+                      SaveCase{"LargestVector", 65535, 65533, 0, 4, names(3, 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveDbTest, AFailureInTheMiddleOfASaveLeavesTheArchiveUnchanged) {
@@ -114,6 +122,13 @@ TEST_F(ArchiveDbTest, AFailureInTheMiddleOfASaveLeavesTheArchiveUnchanged) {
   EXPECT_THROW(db.saveToArchive(SystemType::Q, *journalGrid(6), 9, 256), platform::sqlite::Error);
   EXPECT_EQ(eventNames(db.archive(SystemType::Q)), names(1, 2));
   EXPECT_EQ(db.storedVector(SystemType::Q), 5);
+}
+
+TEST_F(ArchiveDbTest, AStoredValueThatIsNoVectorReadsAsNeverSaved) {
+  setStoredVector(SystemType::NX, -5);
+  setStoredVector(SystemType::NXM, 1 << 20);
+  EXPECT_FALSE(db.storedVector(SystemType::NX));
+  EXPECT_FALSE(db.storedVector(SystemType::NXM));
 }
 
 TEST(NewEventCount, RingRules) {

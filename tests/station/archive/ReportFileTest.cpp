@@ -206,6 +206,36 @@ TEST_F(ReportFileTest, TheTraceHoldsTheCountLineItsLengthAndEveryField) {
             (QStringList{"Строк: 2", "Длина tmp1 - 1", "1"}));
 }
 
+// Older versions wrote a "_" inside a cell as it was: the following texts move
+// one column on and the last one has no column left.
+TEST_F(ReportFileTest, ACellThatHeldASeparatorShiftsItsRowAndDropsWhatIsLeft) {
+  const QString path = folder.write(
+      "old.rpt", "3\r\n"
+                 "   1_01.02.24_10:00:01_Тревога_A_B_деталь_источник\r\n"
+                 "   2_01.02.24_10:00:02_Взятие_Склад_1_Склад_2_пользователь_3_РПУ #1\r\n"
+                 "   3_01.02.24_10:00:03_Снятие_Раздел_деталь_РПУ #2\r\n");
+  EXPECT_TRUE(open(path));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(grid.rows(), 4);
+  EXPECT_EQ(grid.rowTexts(1),
+            (QStringList{"   1", "01.02.24", "10:00:01", "Тревога", "A", "B",
+                         "деталь"}));
+  EXPECT_EQ(grid.rowTexts(2),
+            (QStringList{"   2", "01.02.24", "10:00:02", "Взятие", "Склад",
+                         "1", "Склад"}));
+  EXPECT_EQ(grid.rowTexts(3),
+            (QStringList{"   3", "01.02.24", "10:00:03", "Снятие", "Раздел",
+                         "деталь", "РПУ #2"}));
+  ASSERT_EQ(window.refreshedWith.size(), 1u);
+  EXPECT_EQ(window.refreshedWith[0].first(),
+            "   1|01.02.24|10:00:01|Тревога|A|B|деталь");
+  EXPECT_EQ(window.arcSaveDisabled, 1);
+  // The trace still has every field the line holds.
+  EXPECT_EQ(window.trace.mid(2, 9),
+            (QStringList{"   1", "01.02.24", "10:00:01", "Тревога", "A", "B",
+                         "деталь", "источник", "   2"}));
+}
+
 TEST_F(ReportFileTest, LinesBeyondTheCountAreTracedButNeitherShownNorStored) {
   EXPECT_TRUE(open(folder.write("long.rpt", "1\r\n1_a\r\n2_b_c\r\n3\r\n")));
   EXPECT_EQ(grid.rows(), 2);
@@ -287,9 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoCountLine", "\r\n1_a_b_c_d_e_f\r\n", false,
                     "first line"},
         RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false,
-                    "first line"},
-        RefusedCase{"EightFields", "2\r\n1_a_b_c_d_e_f\r\n2_a_b_c_d_e_f_g\r\n",
-                    false, "line 3 has 8"}),
+                    "first line"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ParsedCase {

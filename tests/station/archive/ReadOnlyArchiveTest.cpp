@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "ArchiveTestSupport.h"
+#include "station/archive/ArchiveActions.h"
+#include "station/archive/ReportQuery.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WithoutRoot.h"
+
+namespace {
+
+using archive_test::eventNames;
+using archive_test::journalGrid;
+using station::SystemType;
+using testing_support::runWithoutRoot;
+
+constexpr const char* kReadOnlyReason = "attempt to write a readonly database";
+
+// An archive with three events in currentTable and in the Q archive (vector 7), that the user may
+// only read.
+class ReadOnlyArchive : public ::testing::Test, protected archive_test::ArchiveFixture {
+ protected:
+  void SetUp() override {
+    auto grid = journalGrid(3);
+    grid->setCell(6, 2, "GSM 1");
+    db.saveToArchive(SystemType::Q, *grid, 7, 256);
+    db.refillCurrentTable(*grid);
+    testing_support::makeReadOnlyForUsers(folder.path(), db.path());
+  }
+};
+
+TEST_F(ReadOnlyArchive, OperationsThatOnlyReadWork) {
+  const std::string seen = runWithoutRoot([&] {
+    station::ReportCriteria criteria;
+    criteria.mode = station::ReportMode::BySystem;
+    criteria.checkedBoxes = {"Gsm"};
+    platform::TextGrid report(7, 10);
+    const auto outcome =
+        station::RunReport(db, station::reportFilterTable(SystemType::Q), criteria, station::FilterWords{}, report);
+    const QString text = eventNames(db.currentTable()).join(',') + '|' + eventNames(db.archive(SystemType::Q)).join(',') +
+                         '|' + QString::number(db.storedVector(SystemType::Q).value_or(0)) + '|' +
+                         (outcome == station::ReportOutcome::Shown ? report.rowTexts(1).join(',') : "nothing");
+    return text.toStdString();
+  });
+  EXPECT_EQ(seen, "E1,E2,E3|E1,E2,E3|7|1,01.02.24,10:00:00,E2,Area,,GSM 1");
+}
+
+TEST_F(ReadOnlyArchive, AnOperationThatMustWriteSaysTheEnginesReason) {
+  const std::string seen = runWithoutRoot([&] {
+    testing_support::ScriptedDialogs dialogs;
+    station::ArchiveActions actions(db, SystemType::Q, dialogs);
+    actions.enableSave(9, 256);
+    actions.ArcSaveButtonClick(*journalGrid(5));
+    const bool refreshed = actions.refreshCurrentTable(*journalGrid(1));
+    return (dialogs.texts().join('\n') + (actions.saveEnabled() ? "\nsave still enabled" : "\nsave disabled") +
+            (refreshed ? "\nrefreshed" : "\nnot refreshed"))
+        .toStdString();
+  });
+  EXPECT_EQ(seen.find("not an error"), std::string::npos) << seen;
+  const std::size_t first = seen.find(kReadOnlyReason);
+  ASSERT_NE(first, std::string::npos) << seen;
+  EXPECT_NE(seen.find(kReadOnlyReason, first + 1), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\nsave still enabled\nnot refreshed"), std::string::npos) << seen;
+  EXPECT_EQ(eventNames(db.archive(SystemType::Q)), archive_test::names(1, 3));
+  EXPECT_EQ(db.storedVector(SystemType::Q), 7);
+}
+
+TEST_F(ReadOnlyArchive, AFileThatLacksItsTablesIsRefusedWithTheEnginesReason) {
+  const station::ArchiveDb bare(folder.file("Bare/MessArc.db"));
+  QDir().mkpath(folder.file("Bare"));
+  folder.writeBytes("Bare/MessArc.db", {});
+  testing_support::makeReadOnlyForUsers(folder.path(), bare.path());
+  const std::string seen = runWithoutRoot([&] {
+    try {
+      bare.currentTable();
+      return std::string("read");
+    } catch (const platform::sqlite::Error& e) {
+      return e.message().toStdString();
+    }
+  });
+  EXPECT_EQ(seen, QStringLiteral("The archive database %1 cannot be used: %2.")
+                      .arg(bare.path(), QString::fromUtf8(kReadOnlyReason))
+                      .toStdString());
+}
+
+}  // namespace
