@@ -4,6 +4,12 @@
 
 namespace platform {
 
+namespace {
+constexpr std::size_t kEntries = std::size_t{1} << 16;
+}
+
+SharedTexts::SharedTexts(Encoding encoding) : m_encoding(encoding), m_entries(kEntries) {}
+
 QString SharedTexts::decode(std::string_view bytes) const {
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
   return m_encoding == Encoding::Cp1251 ? decodeCp1251(view) : QString::fromUtf8(view);
@@ -11,12 +17,15 @@ QString SharedTexts::decode(std::string_view bytes) const {
 
 QString SharedTexts::text(std::string_view bytes) {
   if (bytes.empty()) return {};
-  // A key over the caller's bytes for the look-up; a copy only when the text is new.
-  const auto size = static_cast<qsizetype>(bytes.size());
-  const auto found = m_texts.constFind(QByteArray::fromRawData(bytes.data(), size));
-  if (found != m_texts.constEnd()) return *found;
-  if (static_cast<std::size_t>(m_texts.size()) >= m_limit) return decode(bytes);
-  return *m_texts.insert(QByteArray(bytes.data(), size), decode(bytes));
+  // FNV-1a: cheap for the short texts of a cell, and spreads them well enough.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  Entry& entry = m_entries[(hash ^ (hash >> 16)) & (kEntries - 1)];
+  if (std::string_view(entry.bytes.constData(), static_cast<std::size_t>(entry.bytes.size())) != bytes) {
+    entry.bytes = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    entry.text = decode(bytes);
+  }
+  return entry.text;
 }
 
 }  // namespace platform

@@ -29,8 +29,9 @@ void TextGrid::resize(int cols, int rows) {
 void TextGrid::setCols(int cols) { resize(cols, m_rows); }
 void TextGrid::setRows(int rows) { resize(m_cols, rows); }
 
-QString TextGrid::cell(int col, int row) const {
-  if (!inside(col, row)) return {};
+const QString& TextGrid::cell(int col, int row) const {
+  static const QString outside;
+  if (!inside(col, row)) return outside;
   return m_cells[static_cast<std::size_t>(row) * m_cols + col];
 }
 

@@ -19,7 +19,8 @@ class TextGrid : public QAbstractTableModel {
   void setCols(int cols);
   void setRows(int rows);
 
-  QString cell(int col, int row) const;
+  // An empty text outside the grid.
+  const QString& cell(int col, int row) const;
   void setCell(int col, int row, const QString& text);
   // Column 0 and up from `row`; extra texts past the last column are ignored.
   void setRowTexts(int row, const QStringList& texts);

@@ -50,6 +50,9 @@ bool likeMatches(const QString& pattern, const QString& text) {
 }
 
 Connection::Connection(const QString& path, bool create) : m_path(path) {
+  // The engine's memory statistics take a global lock on every allocation; nothing reads them.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   // A connection serves one operation on one thread: the engine's own locking would only cost.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   const int r = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
@@ -168,6 +171,12 @@ bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, co
 QString Statement::text(int column) const {
   const auto* data = sqlite3_column_text(m_stmt, column);
   return fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+std::string_view Statement::utf8(int column) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+  return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+              : std::string_view();
 }
 
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }

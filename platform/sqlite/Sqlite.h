@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 struct sqlite3;
@@ -87,6 +88,8 @@ class Statement {
 
   bool isNull(int column) const;
   QString text(int column) const;
+  // The column's text as the engine holds it, valid until the next step.
+  std::string_view utf8(int column) const;
   std::int64_t integer(int column) const;
   std::optional<std::int64_t> optionalInteger(int column) const;
 
