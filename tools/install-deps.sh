@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-  libsqlite3-dev libusb-1.0-0-dev libftdi1-dev libxlsxwriter-dev
+  libsqlite3-dev sqlite3 libusb-1.0-0-dev libftdi1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdg-utils unzip
   sqlite3 time

@@ -11,8 +11,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A thin RAII layer over the SQLite C API. Values reach SQL only through bound parameters.
-// Every connection compares text ignoring Unicode letter case (Cyrillic too): the collation
-// `FOLDCASE` and the function like(pattern, text) fold case the same way.
+// Every connection can compare text ignoring Unicode letter case (Cyrillic too): like(pattern,
+// text) always does, and "=" does where a statement names the collation `FOLDCASE`. Keep the
+// collation out of table definitions: a file whose schema names it cannot be queried by tools
+// that lack it.
 namespace platform::sqlite {
 
 class Error : public std::runtime_error {

@@ -18,17 +18,19 @@ using platform::sqlite::Transaction;
 
 namespace {
 
-// The schema, in one place: the working table and the three archives share one layout; text
-// columns fold letter case when compared, Cyrillic as well.
+// The schema, in one place: the working table and the three archives share one layout. The
+// columns declare no collation of the program's own, so that standard SQLite tools can query the
+// file; the program's statements fold letter case themselves (COLLATE FOLDCASE, like()).
 constexpr const char* kEventTables[] = {"currentTable", "MessArc", "MessArcNX", "MessArcNXM"};
 constexpr const char* kEventColumnsSql =
     " (Code INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " EvDate TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE,"
-    " EvTime TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE,"
-    " Event TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE,"
-    " EvRange TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE,"
-    " EvDetail TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE,"
-    " EvSource TEXT NOT NULL DEFAULT '' COLLATE FOLDCASE);\n";
+    " EvDate TEXT NOT NULL DEFAULT '',"
+    " EvTime TEXT NOT NULL DEFAULT '',"
+    " Event TEXT NOT NULL DEFAULT '',"
+    " EvRange TEXT NOT NULL DEFAULT '',"
+    " EvDetail TEXT NOT NULL DEFAULT '',"
+    " EvSource TEXT NOT NULL DEFAULT '');\n";
+constexpr const char* kEventColumnNames = "Code, EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
 // One row; a vector never stored is NULL, so that a stored vector 0 is a real one.
 constexpr const char* kVectorTableSql =
     "create table if not exists LastJVectors (JVector_Q INTEGER, JVector_NX INTEGER, JVector_NXM INTEGER);\n"
@@ -39,6 +41,41 @@ std::string schema() {
   std::string sql;
   for (const char* table : kEventTables) sql += std::string("create table if not exists ") + table + kEventColumnsSql;
   return sql + kVectorTableSql;
+}
+
+// Event tables of an earlier version, whose columns declared the collation FOLDCASE.
+std::vector<std::string> collatedTables(Connection& connection) {
+  Statement select = connection.prepare(
+      "select name from sqlite_master where type = 'table' and instr(upper(sql), 'COLLATE FOLDCASE') > 0");
+  std::vector<std::string> tables;
+  while (select.step()) {
+    const std::string name = select.text(0).toStdString();
+    for (const char* table : kEventTables) {
+      if (name == table) tables.push_back(name);
+    }
+  }
+  return tables;
+}
+
+// Rebuilds an event table without the collation, keeping every row with its Code and the next
+// Code to give. The caller's transaction makes it all or nothing.
+void dropCollation(Connection& connection, const std::string& table) {
+  std::optional<std::int64_t> sequence;
+  {
+    Statement select = connection.prepare("select seq from sqlite_sequence where name = :name");
+    select.bind(":name", QString::fromStdString(table));
+    if (select.step()) sequence = select.integer(0);
+  }
+  const std::string rebuilt = table + "_rebuilt";
+  connection.exec(("create table " + rebuilt + kEventColumnsSql + "insert into " + rebuilt + " (" +
+                   kEventColumnNames + ") select " + kEventColumnNames + " from " + table + ";\n" +
+                   "drop table " + table + ";\n" + "alter table " + rebuilt + " rename to " + table + ";")
+                      .c_str());
+  Statement deleteSequence = connection.prepare("delete from sqlite_sequence where name = :name");
+  deleteSequence.bind(":name", QString::fromStdString(table)).run();
+  if (!sequence) return;
+  Statement insertSequence = connection.prepare("insert into sqlite_sequence (name, seq) values (:name, :seq)");
+  insertSequence.bind(":name", QString::fromStdString(table)).bind(":seq", *sequence).run();
 }
 
 bool hasSchema(Connection& connection) {
@@ -217,9 +254,14 @@ std::unique_ptr<Connection> ArchiveDb::connect() const {
   try {
     connection->check();
     // A file that has its tables is only read here, so that a file the user may only read
-    // still serves every operation that only reads.
-    if (!hasSchema(*connection)) {
+    // still serves every operation that only reads (an earlier version's file too: every
+    // connection has the collation its columns name).
+    const bool complete = hasSchema(*connection);
+    const std::vector<std::string> collated =
+        connection->readOnly() && complete ? std::vector<std::string>() : collatedTables(*connection);
+    if (!complete || !collated.empty()) {
       Transaction transaction(*connection);
+      for (const std::string& table : collated) dropCollation(*connection, table);
       connection->exec(schema().c_str());
       transaction.commit();
     }

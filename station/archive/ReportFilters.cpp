@@ -95,9 +95,11 @@ std::vector<ReportFilter> with(std::vector<ReportFilter> filters, const std::vec
 
 ReportFilterTable qTable() {
   constexpr const char* power =
-      "select * from currentTable where (Event = :event) and (EvDetail = :evdetail) order by Code";
+      "select * from currentTable where (Event = :event COLLATE FOLDCASE)"
+      " and (EvDetail = :evdetail COLLATE FOLDCASE) order by Code";
   return {
-      sourceFilters("select * from currentTable where (EvRange = :pult) or (EvSource = :pult)"),
+      sourceFilters("select * from currentTable"
+                    " where (EvRange = :pult COLLATE FOLDCASE) or (EvSource = :pult COLLATE FOLDCASE)"),
       zoneFilter("select * from currentTable where (EvRange like :razd)"),
       with(commonEventFilters("select distinct * from currentTable where (EvDetail like :recdmg) order by Code"),
            {
@@ -112,9 +114,10 @@ ReportFilterTable qTable() {
 
 ReportFilterTable nxTable() {
   constexpr const char* service =
-      "select * from currentTable where (EvRange = :event) and (EvDetail = :evdetail) order by Code";
+      "select * from currentTable where (EvRange = :event COLLATE FOLDCASE)"
+      " and (EvDetail = :evdetail COLLATE FOLDCASE) order by Code";
   return {
-      sourceFilters("select * from currentTable where (EvRange = :pult)"),
+      sourceFilters("select * from currentTable where (EvRange = :pult COLLATE FOLDCASE)"),
       zoneFilter("select * from currentTable where (Event like :razd) or (EvRange like :razd)"),
       with(commonEventFilters(kRecoverDamageSql),
            {
@@ -128,7 +131,7 @@ ReportFilterTable nxTable() {
 
 ReportFilterTable nxmTable() {
   return {
-      sourceFilters("select * from currentTable where (EvRange = :pult)"),
+      sourceFilters("select * from currentTable where (EvRange = :pult COLLATE FOLDCASE)"),
       zoneFilter("select * from currentTable where (EvRange like :razd)"),
       with(commonEventFilters(kRecoverDamageSql), {{"Attention", kAttentionSql, {prefix(":atten", kAttention)}}}),
   };

@@ -7,7 +7,9 @@
 #include "station/link/LinkTypes.h"
 
 // The report filters of the three system-type windows as data: which box switches a filter on,
-// its SQL over currentTable and how each of its parameters is valued.
+// its SQL over currentTable and how each of its parameters is valued. Texts match ignoring letter
+// case: "like" does so on every connection, "=" names COLLATE FOLDCASE (the file's columns
+// declare no collation, so that other tools can read it).
 namespace station {
 
 // How a parameter's value is made from the filter words and the filter page's inputs.

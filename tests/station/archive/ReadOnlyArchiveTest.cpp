@@ -82,4 +82,26 @@ TEST_F(ReadOnlyArchive, AFileThatLacksItsTablesIsRefusedWithTheEnginesReason) {
                       .toStdString());
 }
 
+// An earlier version's file that the user may only read keeps its collation, and the program
+// still reads it and compares in it ignoring letter case.
+TEST(ReadOnlyEarlierArchive, ServesReadsWithoutBeingConverted) {
+  testing_support::TempFolder folder;
+  const station::ArchiveDb db(station::ArchiveDb::pathIn(folder.path()));
+  archive_test::writeEarlierFile(db.path());
+  testing_support::makeReadOnlyForUsers(folder.path(), db.path());
+  const std::string seen = runWithoutRoot([&] {
+    station::ReportCriteria criteria;
+    criteria.mode = station::ReportMode::BySystem;
+    criteria.checkedBoxes = {"Pult"};
+    station::FilterWords words;
+    words[0] = QStringLiteral("пульт");
+    platform::TextGrid report(7, 10);
+    station::RunReport(db, station::reportFilterTable(SystemType::Q), criteria, words, report);
+    return (eventNames(db.archive(SystemType::Q)).join(',') + '|' + report.cell(6, 1)).toStdString();
+  });
+  EXPECT_EQ(seen, "Тревога,Пожар|ПУЛЬТ");
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select count(*) from sqlite_master where sql like '%COLLATE FOLDCASE%'"), "4");
+}
+
 }  // namespace

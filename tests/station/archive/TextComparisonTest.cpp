@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveTestSupport.h"
+#include "station/archive/ReportQuery.h"
 
 namespace {
 
@@ -41,12 +42,80 @@ TEST_F(DatabaseText, EqualsAndLikeIgnoreCyrillicCaseAndTakeTextOnlyAsParameters)
     EXPECT_TRUE(select.step());
     return select.integer(0);
   };
-  EXPECT_EQ(count("select count(*) from currentTable where Event = :w", "пожар"), 1);
-  EXPECT_EQ(count("select count(*) from currentTable where Event = :w", "ТРЕВОГА В ЗОНЕ"), 1);
+  EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "пожар"), 1);
+  EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "ТРЕВОГА В ЗОНЕ"), 1);
   EXPECT_EQ(count("select count(*) from currentTable where Event like :w", "%ТРЕВОГА%"), 1);
   EXPECT_EQ(count("select count(*) from currentTable where Event like :w or EvSource = :w", "%пож%"), 1);
-  EXPECT_EQ(count("select count(*) from currentTable where Event = :w", "x' or '1'='1"), 1);
-  EXPECT_EQ(count("select count(*) from currentTable where Event = :w", "x"), 0);
+  EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "x' or '1'='1"), 1);
+  EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "x"), 0);
+}
+
+// The file stays readable by standard SQLite tools: they have none of the program's functions.
+TEST_F(DatabaseText, AFileTheProgramWroteIsQueriedByAToolWithoutTheProgramsFunctions) {
+  auto grid = archive_test::journalGrid(3);
+  grid->setCell(3, 2, QString::fromUtf8("Пожар"));
+  db.refillCurrentTable(*grid);
+  db.saveToArchive(station::SystemType::NX, *grid, 9, 256);
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select EvTime, Event from currentTable where Event = 'Пожар'"), "10:00:00|Пожар");
+  EXPECT_EQ(tool.query("select Code, Event from MessArcNX where Event = 'E3' or EvSource = 'Src' order by Code"),
+            "1|E1;2|Пожар;3|E3");
+  EXPECT_EQ(tool.query("select count(*) from MessArcNX, currentTable using (EvDate, Event)"), "3");
+  EXPECT_EQ(tool.query("select distinct Event from currentTable order by Event"), "E1;E3;Пожар");
+  EXPECT_EQ(tool.query("select JVector_Q, JVector_NX from LastJVectors"), "NULL|9");
+}
+
+// The file and the next Code of every table, as a tool sees them.
+QString contents(const QString& path) {
+  const archive_test::PlainSqlite tool(path);
+  QString out;
+  for (const char* table : {"currentTable", "MessArc", "MessArcNX", "MessArcNXM"}) {
+    out += tool.query((std::string("select * from ") + table + " order by Code").c_str()) + '\n';
+  }
+  return out + tool.query("select * from LastJVectors") + '\n' +
+         tool.query("select name, seq from sqlite_sequence order by name");
+}
+
+TEST_F(DatabaseText, AnEarlierFileLosesTheCollationOfItsColumnsAndKeepsEveryRow) {
+  archive_test::writeEarlierFile(db.path());
+  const QString before = contents(db.path());
+  ASSERT_TRUE(before.contains("Тревога")) << before.toStdString();
+
+  EXPECT_EQ(db.storedVector(station::SystemType::NX), 12);
+
+  EXPECT_EQ(contents(db.path()).toStdString(), before.toStdString());
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select count(*) from sqlite_master where sql like '%FOLDCASE%'"), "0");
+  EXPECT_EQ(tool.query("select Code from MessArc where EvSource = 'ПУЛЬТ'"), "3");
+  // The program still folds case where its statements compare.
+  station::ReportCriteria criteria;
+  criteria.mode = station::ReportMode::BySystem;
+  criteria.checkedBoxes = {"Pult"};
+  station::FilterWords words;
+  words[0] = QString::fromUtf8("пульт");
+  platform::TextGrid report(7, 5);
+  ASSERT_EQ(station::RunReport(db, station::reportFilterTable(station::SystemType::Q), criteria, words, report),
+            station::ReportOutcome::Shown);
+  EXPECT_EQ(report.rowTexts(1), (QStringList{"1", "01.02.24", "10:00:03", "Пожар", "кухня", "Пожар", "ПУЛЬТ"}));
+  // New rows follow the old ones: Code goes on from where the file left it.
+  db.refillCurrentTable(*archive_test::journalGrid(1));
+  EXPECT_EQ(tool.query("select Code, Event from currentTable"), "6|E1");
+}
+
+TEST_F(DatabaseText, AConversionThatFailsHalfwayLeavesTheFileAsItWas) {
+  archive_test::writeEarlierFile(db.path());
+  {
+    // Taken by something else: the last table to convert cannot be rebuilt.
+    platform::sqlite::Connection other(db.path());
+    other.exec("create table MessArcNXM_rebuilt (x)");
+  }
+  const auto state = [&] {
+    const archive_test::PlainSqlite tool(db.path());
+    return (contents(db.path()) + '\n' + tool.query("select name, sql from sqlite_master order by name")).toStdString();
+  };
+  const std::string before = state();
+  EXPECT_THROW(db.archive(station::SystemType::Q), platform::sqlite::Error);
+  EXPECT_EQ(state(), before);
 }
 
 }  // namespace
