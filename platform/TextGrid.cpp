@@ -79,6 +79,10 @@ QString* TextGrid::Body::appendRow() {
   return m_cells.data() + m_cells.size() - m_cols;
 }
 
+void TextGrid::Body::truncate(int rows) {
+  if (rows >= 0 && rows < this->rows()) m_cells.resize(static_cast<std::size_t>(rows + 1) * m_cols);
+}
+
 void TextGrid::setBody(Body body) {
   if (body.m_cols != m_cols) {
     Body fitted(m_cols);

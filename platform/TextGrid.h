@@ -39,6 +39,8 @@ class TextGrid : public QAbstractTableModel {
     void reserve(int rows) { m_cells.reserve(static_cast<std::size_t>(rows + 1) * m_cols); }
     // A new empty row at the end: its cols() cells, valid until the next row is added.
     QString* appendRow();
+    // Keeps the first `rows` rows.
+    void truncate(int rows);
 
    private:
     friend class TextGrid;
