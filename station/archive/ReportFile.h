@@ -23,7 +23,10 @@ inline constexpr int kFields = 7;
 // More rows than any journal or archive holds; a larger count is a damaged
 // file, not a report.
 inline constexpr int kMaxRows = 1'000'000;
-inline constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+// A file of kMaxRows rows takes about 60 MB. A larger file is refused before
+// it is read: opened, it would take a few times its size in memory (grid,
+// trace).
+inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 
 // The lines of the file for the grid's rows 1 .. rows()-1.
 QStringList lines(const platform::TextGrid &grid);
