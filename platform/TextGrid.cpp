@@ -97,8 +97,8 @@ void TextGrid::setBody(Body body) {
   }
   beginResetModel();
   for (int c = 0; c < m_cols; ++c) body.m_cells[static_cast<std::size_t>(c)] = std::move(m_cells[static_cast<std::size_t>(c)]);
+  // Room the body reserved but never filled stays untouched, so it takes no memory: kept as it is.
   m_cells = std::move(body.m_cells);
-  m_cells.shrink_to_fit();
   m_rows = static_cast<int>(m_cells.size() / static_cast<std::size_t>(m_cols));
   endResetModel();
 }

@@ -312,13 +312,13 @@ int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) cons
   }
   Statement select = connection->prepare(selectSql(archive).c_str());
   // Events, areas, sources and days repeat: one string each. Row numbers are all different.
-  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8);
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
   const int columns = std::min(body.cols(), kEventColumns + 1);
   int loaded = 0;
   while (select.step()) {
     QString* row = body.appendRow();
     row[0] = QString::number(++loaded);
-    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1));
+    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
   }
   if (loaded == 0) return 0;
   // The working table takes the same rows in the same order, copied inside the engine.

@@ -168,7 +168,7 @@ Opened read(const QByteArray &bytes, int cols) {
     return opened;
   opened.rowCount = *n;
   // Cells repeat a few texts (dates, events, areas, sources): one string each.
-  platform::SharedTexts texts(platform::SharedTexts::Encoding::Cp1251);
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Cp1251, cols);
   opened.rows.reserve(*n);
   int line = 0;
   forEachLine(file.data, [&](std::string_view text) {
@@ -181,7 +181,7 @@ Opened read(const QByteArray &bytes, int cols) {
       // beyond the last column are dropped. Row numbers are all different:
       // not worth sharing.
       if (c < cols)
-        row[c] = c == 0 ? decode(field) : texts.text(field);
+        row[c] = c == 0 ? decode(field) : texts.text(field, c);
       ++c;
     });
   });

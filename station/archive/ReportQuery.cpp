@@ -57,7 +57,12 @@ using Body = platform::TextGrid::Body;
 // and days repeat, so equal texts share one string.
 class ReportRows {
  public:
-  explicit ReportRows(int cols) : m_body(cols), m_texts(platform::SharedTexts::Encoding::Utf8) {}
+  ReportRows(Connection& connection, int cols) : m_body(cols), m_texts(platform::SharedTexts::Encoding::Utf8, cols) {
+    // Room for as many rows as the table has, taken at once: most reports take many of them, and
+    // room never filled takes no memory.
+    Statement count = connection.prepare("select count(*) from currentTable");
+    if (count.step()) m_body.reserve(static_cast<int>(count.integer(0)));
+  }
 
   int rows() const { return m_body.rows(); }
   // A row for the query's current record (after Code, the six fields) with the given number.
@@ -65,14 +70,15 @@ class ReportRows {
     QString* row = m_body.appendRow();
     row[0] = QString::number(number);
     for (int c = 1; c < std::min(m_body.cols(), kEventColumns + 1); ++c) {
-      row[c] = m_texts.text(query.utf8(kFirstEventColumn + c - 1));
+      row[c] = m_texts.text(query.utf8(kFirstEventColumn + c - 1), c);
     }
   }
   void appendEmpty(int count = 1) {
     for (int i = 0; i < count; ++i) m_body.appendRow();
   }
   void truncate(int rows) { m_body.truncate(rows); }
-  QString text(std::string_view utf8) { return m_texts.text(utf8); }
+  // The text of an event field (0 EvDate .. 5 EvSource), shared with the cells of its column.
+  QString field(const Statement& query, int field) { return m_texts.text(query.utf8(kFirstEventColumn + field), field + 1); }
   // Puts the rows into the grid; they are gone from here.
   void into(platform::TextGrid& grid) { grid.setBody(std::exchange(m_body, Body(m_body.cols()))); }
 
@@ -89,7 +95,7 @@ int appendSelected(Connection& connection, const ReportFilter& filter, const Rep
   const std::optional<int> unit = chosenUnit(filter, criteria);
   int found = 0;
   while (query.step()) {
-    if (unit && !isUnit(rows.text(query.utf8(kFirstEventColumn + kSourceField)), *unit)) continue;
+    if (unit && !isUnit(rows.field(query, kSourceField), *unit)) continue;
     rows.append(query, rows.rows() + 1);
     ++found;
   }
@@ -101,7 +107,7 @@ ReportOutcome fillOnce(Connection& connection, const ReportFilter* filter, const
                        const FilterWords& words, platform::TextGrid& grid) {
   // No source box checked: there is no query to run.
   if (!filter) return ReportOutcome::NothingFound;
-  ReportRows rows(grid.cols());
+  ReportRows rows(connection, grid.cols());
   if (appendSelected(connection, *filter, criteria, words, rows) == 0) return ReportOutcome::NothingFound;
   rows.into(grid);
   return ReportOutcome::Shown;
@@ -112,7 +118,7 @@ ReportOutcome fillOnce(Connection& connection, const ReportFilter* filter, const
 // before it in the grid.
 ReportOutcome fillEventChain(Connection& connection, const ReportFilterTable& table, const ReportCriteria& criteria,
                              const FilterWords& words, platform::TextGrid& grid) {
-  ReportRows rows(grid.cols());
+  ReportRows rows(connection, grid.cols());
   for (const ReportFilter& filter : table.events) {
     if (!criteria.checkedBoxes.contains(filter.box)) continue;
     const int before = rows.rows();
@@ -136,14 +142,14 @@ ReportOutcome fillEventChain(Connection& connection, const ReportFilterTable& ta
 ReportOutcome fillPeriod(Connection& connection, const ReportCriteria& criteria, platform::TextGrid& grid) {
   const QDate from = periodBound(criteria.from);
   const QDate to = periodBound(criteria.to);
+  ReportRows rows(connection, grid.cols());
   Statement query = connection.prepare(kPeriodReportSql);
-  ReportRows rows(grid.cols());
   // Days repeat: each text is read as a date once.
   QHash<QString, std::optional<QDate>> dates;
   int records = 0;
   while (query.step()) {
     ++records;
-    const QString text = rows.text(query.utf8(kFirstEventColumn + kDateField));
+    const QString text = rows.field(query, kDateField);
     auto known = dates.constFind(text);
     if (known == dates.constEnd()) known = dates.insert(text, eventDate(text));
     if (!*known) {
