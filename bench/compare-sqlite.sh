@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The archive figures of JournalStation side by side with the sqlite3 command line running the same
 # statements on the same database file, in one run on the same machine: ratios count, not seconds.
-#   bench/compare-sqlite.sh [build-dir] [rows] [saved rows]
+#   bench/compare-sqlite.sh [build-dir] [rows] [saved rows] [runs]
 # Prints one line per figure: what, program seconds, command-line seconds, ratio, peak memory of the
-# program (maximum resident set, MB).
+# program (maximum resident set, MB). Each side runs `runs` times (default 3) and counts its best
+# time, so that other work on the machine weighs less; the peak is the largest of the runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 rows=${2:-500000}
 saved=${3:-100000}
+runs=${4:-3}
 driver=$build/bench/archive_compare
 [ -x "$driver" ] || { echo "build $driver first (cmake --build $build --target archive_compare)" >&2; exit 1; }
 command -v sqlite3 > /dev/null || { echo "sqlite3 is missing: tools/install-deps.sh" >&2; exit 1; }
@@ -29,18 +31,33 @@ db=$program/Reports/MessArc.db
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.3f", a - b }'; }
 
-# Runs the driver; sets prog (seconds of the operation) and peak (MB of the whole process).
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+
+# Runs the driver; sets prog (seconds of the operation) and peak (MB of the whole process). A
+# command in `before_run` prepares each run.
 run_program() {
-  prog=$(/usr/bin/time -f 'PEAK %M' -o "$work/time" "$driver" "$@" 2> "$work/driver.log" | tail -1)
-  peak=$(( $(awk '/^PEAK/ {print $2}' "$work/time") / 1024 ))
+  local i seconds kb
+  prog="" peak=0
+  for ((i = 0; i < runs; i++)); do
+    ${before_run:-true}
+    seconds=$(/usr/bin/time -f 'PEAK %M' -o "$work/time" "$driver" "$@" 2> "$work/driver.log" | tail -1)
+    kb=$(awk '/^PEAK/ {print $2}' "$work/time")
+    prog=$(least "$seconds" "$prog")
+    if (( kb / 1024 > peak )); then peak=$(( kb / 1024 )); fi
+  done
 }
 
 # Runs sqlite3 on a database with the statements of a file; sets cli (seconds).
 run_cli() {
-  local start
-  start=$(now)
-  sqlite3 "$1" < "$2" > /dev/null
-  cli=$(seconds_since "$start")
+  local i start seconds
+  cli=""
+  for ((i = 0; i < runs; i++)); do
+    ${before_run:-true}
+    start=$(now)
+    sqlite3 "$1" < "$2" > /dev/null
+    seconds=$(seconds_since "$start")
+    cli=$(least "$seconds" "$cli")
+  done
 }
 
 # The report statements as the program runs them, with the engine's own case folding NOCASE in place
@@ -60,7 +77,7 @@ print_line() {
 }
 
 columns="EvDate, EvTime, Event, EvRange, EvDetail, EvSource"
-printf '%-46s %8s %8s %6s %7s\n' "figure ($rows rows, save $saved)" program sqlite3 ratio "peak MB"
+printf '%-46s %8s %8s %6s %7s\n' "figure ($rows rows, save $saved, best of $runs)" program sqlite3 ratio "peak MB"
 
 run_program load "$program"
 cat > "$work/load.sql" <<SQL
@@ -92,12 +109,18 @@ print_line "open a report text file ($(( $(stat -c %s "$work/report.rpt") / 1048
 run_program export "$program"
 print_line "spreadsheet export of the loaded archive" "$prog" - "$peak"
 
-cp -r "$work/empty" "$work/saving"
+# Both sides save into an archive that was never saved to.
+fresh_archives() {
+  rm -rf "$work/saving"
+  cp -r "$work/empty" "$work/saving"
+  cp "$work/empty/Reports/MessArc.db" "$work/imported.db"
+}
+before_run=fresh_archives
 run_program save "$work/saving" "$saved"
-cp "$work/empty/Reports/MessArc.db" "$work/imported.db"
 cat > "$work/import.sql" <<SQL
 .import --csv $work/saved.csv MessArc
 update LastJVectors set JVector_Q = 1;
 SQL
 run_cli "$work/imported.db" "$work/import.sql"
+before_run=""
 print_line "archive save of $saved rows (sqlite3: .import)" "$prog" "$cli" "$peak"
