@@ -128,31 +128,6 @@ QStringList lines(const platform::TextGrid &grid) {
   return out;
 }
 
-ReadResult parse(const QByteArray &bytes) {
-  const std::string_view all(bytes.constData(),
-                             static_cast<std::size_t>(bytes.size()));
-  if (all.empty())
-    return {std::nullopt, QStringLiteral("the file is empty")};
-  const Layout file = layout(all);
-  Content content;
-  content.countLine = decode(file.countLine);
-  QString error;
-  const auto n = countOf(content.countLine, error);
-  if (!n)
-    return {std::nullopt, error};
-  content.rowCount = *n;
-  int line = 0;
-  forEachLine(file.data, [&](std::string_view text) {
-    ++line;
-    QStringList fields;
-    forEachField(text, [&](std::string_view field) {
-      fields.append(decode(field));
-    });
-    (line > *n ? content.unshownRows : content.rows).push_back(std::move(fields));
-  });
-  return {std::move(content), {}};
-}
-
 Opened read(const QByteArray &bytes, int cols) {
   const std::string_view all(bytes.constData(),
                              static_cast<std::size_t>(bytes.size()));

@@ -31,29 +31,12 @@ inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 // The lines of the file for the grid's rows 1 .. rows()-1.
 QStringList lines(const platform::TextGrid &grid);
 
-struct Content {
-  QString countLine; // line 1 as read
-  int rowCount = 0;  // N
-  // The data lines present, at most N, split at every "_". A line of more
-  // than seven fields comes from a cell that held "_": the row shows its
-  // first seven, the others are only traced.
-  std::vector<QStringList> rows;
-  std::vector<QStringList>
-      unshownRows; // the lines beyond the N-th: traced, never shown
-};
-
-struct ReadResult {
-  std::optional<Content> content;
-  QString error; // why the bytes are no report file
-};
-
-// A data line ends with LF (a CR before it belongs to the line end); a last
-// line without one counts too. Lines beyond the N-th are no rows; rows the file
-// lacks stay empty.
-ReadResult parse(const QByteArray &bytes);
-
-// The same reading straight into the rows of a grid of `cols` columns: the N
-// rows, those the file lacks empty, cell texts shared between equal cells.
+// Reads the bytes of a file into the rows of a grid of `cols` columns: the N
+// rows, those the file lacks empty, cell texts shared between equal cells. A
+// data line ends with LF (a CR before it belongs to the line end); a last line
+// without one counts too. Lines beyond the N-th are no rows. A line of more
+// fields than columns comes from a cell that held "_": the row shows its
+// first fields, the others are only traced.
 struct Opened {
   platform::TextGrid::Body rows;
   QString countLine;

@@ -398,11 +398,22 @@ struct ParsedCase {
 
 class ParsedFiles : public ::testing::TestWithParam<ParsedCase> {};
 
+// Rows the file lacks are empty; so are the cells a line lacks.
 TEST_P(ParsedFiles, GiveTheRowsTheFileHolds) {
-  const report_file::ReadResult read = report_file::parse(GetParam().bytes);
-  ASSERT_TRUE(read.content) << read.error.toStdString();
-  EXPECT_EQ(read.content->rowCount, GetParam().rowCount);
-  EXPECT_EQ(read.content->rows, GetParam().rows);
+  report_file::Opened read = report_file::read(GetParam().bytes, 7);
+  ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+  EXPECT_EQ(read.rowCount, GetParam().rowCount);
+  platform::TextGrid grid(7, 1);
+  grid.setBody(std::move(read.rows));
+  ASSERT_EQ(grid.rows(), GetParam().rowCount + 1);
+  for (int r = 1; r < grid.rows(); ++r) {
+    QStringList expected = r <= static_cast<int>(GetParam().rows.size())
+                               ? GetParam().rows[static_cast<std::size_t>(r - 1)]
+                               : QStringList();
+    while (expected.size() < 7)
+      expected.append(QString());
+    EXPECT_EQ(grid.rowTexts(r), expected) << r;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
