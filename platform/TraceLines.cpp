@@ -1,5 +1,7 @@
 #include "platform/TraceLines.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,7 @@ void TraceLines::indexFrom(qsizetype from) {
     if (m_lines % kStride == 0) m_starts.push_back(start);
     ++m_lines;
     const qsizetype end = text.indexOf(u'\n', start);
+    m_longest = std::max(m_longest, (end < 0 ? text.size() : end) - start);
     if (end < 0) break;
     start = end + 1;
   }
@@ -24,6 +27,7 @@ void TraceLines::setText(QString text) {
   beginResetModel();
   m_text = std::move(text);
   m_lines = 0;
+  m_longest = 0;
   m_starts.clear();
   if (!m_text.isEmpty()) indexFrom(0);
   m_starts.shrink_to_fit();

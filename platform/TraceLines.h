@@ -22,6 +22,8 @@ class TraceLines : public QAbstractListModel {
   void clear() { setText({}); }
 
   int lineCount() const { return m_lines; }
+  // Characters of the longest line.
+  qsizetype longestLine() const { return m_longest; }
   QString line(int index) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -33,6 +35,7 @@ class TraceLines : public QAbstractListModel {
 
   QString m_text;
   int m_lines = 0;
+  qsizetype m_longest = 0;
   std::vector<qsizetype> m_starts;  // start of every kStride-th line
 };
 
