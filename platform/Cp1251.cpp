@@ -40,11 +40,12 @@ const std::unordered_map<char16_t, char>& reverseTable() {
 QString decodeCp1251(QByteArrayView bytes) {
   QString out;
   out.resize(bytes.size());
-  QChar* dst = out.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    dst[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
-  }
+  decodeCp1251(bytes, out.data());
   return out;
+}
+
+void decodeCp1251(QByteArrayView bytes, QChar* out) {
+  for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
 }
 
 QByteArray encodeCp1251(QStringView text) {

@@ -8,6 +8,8 @@ namespace platform {
 
 // Byte 0x98 has no character in the code page and reads as U+FFFD.
 QString decodeCp1251(QByteArrayView bytes);
+// The same into `out`, which takes bytes.size() characters.
+void decodeCp1251(QByteArrayView bytes, QChar* out);
 
 // A character the code page cannot hold is written as '?'.
 QByteArray encodeCp1251(QStringView text);

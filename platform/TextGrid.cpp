@@ -29,8 +29,9 @@ void TextGrid::resize(int cols, int rows) {
 void TextGrid::setCols(int cols) { resize(cols, m_rows); }
 void TextGrid::setRows(int rows) { resize(m_cols, rows); }
 
-QString TextGrid::cell(int col, int row) const {
-  if (!inside(col, row)) return {};
+const QString& TextGrid::cell(int col, int row) const {
+  static const QString outside;
+  if (!inside(col, row)) return outside;
   return m_cells[static_cast<std::size_t>(row) * m_cols + col];
 }
 
@@ -69,6 +70,37 @@ void TextGrid::clearBody(int fromRow) {
   if (fromRow >= m_rows) return;
   for (auto it = m_cells.begin() + static_cast<std::ptrdiff_t>(fromRow) * m_cols; it != m_cells.end(); ++it) it->clear();
   emit dataChanged(index(fromRow - 1, 0), index(m_rows - 2, m_cols - 1));
+}
+
+TextGrid::Body::Body(int cols) : m_cols(std::max(cols, 1)), m_cells(static_cast<std::size_t>(m_cols)) {}
+
+QString* TextGrid::Body::appendRow() {
+  m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_cols));
+  return m_cells.data() + m_cells.size() - m_cols;
+}
+
+void TextGrid::Body::truncate(int rows) {
+  if (rows >= 0 && rows < this->rows()) m_cells.resize(static_cast<std::size_t>(rows + 1) * m_cols);
+}
+
+void TextGrid::setBody(Body body) {
+  if (body.m_cols != m_cols) {
+    Body fitted(m_cols);
+    fitted.reserve(body.rows());
+    for (int r = 1; r <= body.rows(); ++r) {
+      QString* row = fitted.appendRow();
+      for (int c = 0; c < std::min(m_cols, body.m_cols); ++c) {
+        row[c] = std::move(body.m_cells[static_cast<std::size_t>(r) * body.m_cols + c]);
+      }
+    }
+    body = std::move(fitted);
+  }
+  beginResetModel();
+  for (int c = 0; c < m_cols; ++c) body.m_cells[static_cast<std::size_t>(c)] = std::move(m_cells[static_cast<std::size_t>(c)]);
+  // Room the body reserved but never filled stays untouched, so it takes no memory: kept as it is.
+  m_cells = std::move(body.m_cells);
+  m_rows = static_cast<int>(m_cells.size() / static_cast<std::size_t>(m_cols));
+  endResetModel();
 }
 
 int TextGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows - 1; }

@@ -19,7 +19,8 @@ class TextGrid : public QAbstractTableModel {
   void setCols(int cols);
   void setRows(int rows);
 
-  QString cell(int col, int row) const;
+  // An empty text outside the grid.
+  const QString& cell(int col, int row) const;
   void setCell(int col, int row, const QString& text);
   // Column 0 and up from `row`; extra texts past the last column are ignored.
   void setRowTexts(int row, const QStringList& texts);
@@ -27,6 +28,28 @@ class TextGrid : public QAbstractTableModel {
 
   // Empties every cell of rows `fromRow`..rows()-1, all columns.
   void clearBody(int fromRow = 1);
+
+  // The cells of rows 1.. built apart from the grid, row by row, and put in whole by setBody: one
+  // reset of the views instead of a signal per row.
+  class Body {
+   public:
+    explicit Body(int cols);
+    int cols() const { return m_cols; }
+    int rows() const { return static_cast<int>(m_cells.size() / static_cast<std::size_t>(m_cols)) - 1; }
+    void reserve(int rows) { m_cells.reserve(static_cast<std::size_t>(rows + 1) * m_cols); }
+    // A new empty row at the end: its cols() cells, valid until the next row is added.
+    QString* appendRow();
+    // Keeps the first `rows` rows.
+    void truncate(int rows);
+
+   private:
+    friend class TextGrid;
+    int m_cols;
+    std::vector<QString> m_cells;  // row-major, from a place for the title row on
+  };
+  // Rows 1.. become the body's rows (rows() = 1 + body.rows()); the title row stays. A body of
+  // other width is cut or padded to cols().
+  void setBody(Body body);
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = {}) const override;

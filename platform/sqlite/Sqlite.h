@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 struct sqlite3;
@@ -75,6 +76,10 @@ class Statement {
   Statement& bind(const char* name, const QString& text);
   Statement& bind(const char* name, std::int64_t value);
   Statement& bindNull(const char* name);
+  // The same by position, for statements run many times: the position of a name once, then
+  // texts already in UTF-8.
+  int parameter(const char* name) const { return index(name); }
+  Statement& bindUtf8(int parameter, QByteArrayView utf8);
 
   // Next row: true while there is one.
   bool step();
@@ -85,6 +90,8 @@ class Statement {
 
   bool isNull(int column) const;
   QString text(int column) const;
+  // The column's text as the engine holds it, valid until the next step.
+  std::string_view utf8(int column) const;
   std::int64_t integer(int column) const;
   std::optional<std::int64_t> optionalInteger(int column) const;
 

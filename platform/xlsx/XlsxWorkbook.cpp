@@ -10,6 +10,9 @@ XlsxWorkbook::XlsxWorkbook(const QString &path, const QString &scratchFolder)
     : m_path(path), m_scratchFolder(QFile::encodeName(scratchFolder)) {
   lxw_workbook_options options{};
   options.tmpdir = m_scratchFolder.data();
+  // Each row goes to the scratch file as it is written, so memory does not grow with the rows;
+  // rows must then come in order, as the export writes them.
+  options.constant_memory = LXW_TRUE;
   m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
   if (!m_workbook) {
     m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;

@@ -5,10 +5,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -16,6 +16,7 @@
 
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/TextGridView.h"
+#include "platform/ui/TraceMemo.h"
 #include "station/app/KeyPreview.h"
 #include "station/decode/DateTimeSeparators.h"
 
@@ -118,9 +119,8 @@ void SystemTypeWindow::buildJournalPage() {
   m_mainView = makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page);
   layout->addWidget(m_mainView, 1);
   auto* hidden = new QHBoxLayout;
-  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new QPlainTextEdit(QStringLiteral("Memo1"), page));
+  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new platform::TraceMemo(QStringLiteral("Memo1"), page));
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setReadOnly(true);
   tmpListB = m_form.add(ComponentKind::ListBox, QStringLiteral("tmpListB"), new QListWidget(page));
   m_downloadBuffer = sampleRecords();
   fillDownloadBufferView();

@@ -25,7 +25,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -33,6 +32,7 @@ class QTabWidget;
 
 namespace platform {
 class TextGridView;
+class TraceMemo;
 }
 
 namespace station {
@@ -52,7 +52,7 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
   platform::TextGrid& journalGrid() { return m_mainGrid; }
   platform::TextGrid& reportGrid() { return m_reportGrid; }
   QTabWidget* MainPageC = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  platform::TraceMemo* Memo1 = nullptr;
   QListWidget* tmpListB = nullptr;
   QStatusBar* MainStatusB = nullptr;
   QProgressBar* pb1 = nullptr;
@@ -168,7 +168,7 @@ class SystemTypeWindow : public QDialog, private DownloadWindow, private ReportF
   void closeWindow() override;
 
   // ReportFileWindow (setStatusText, refreshCurrentTable and disableArcSaveButton serve both)
-  void setTraceLines(const QStringList& lines) override;
+  void setTrace(QString lines) override;
   void showJournalPage() override;
 
   const SystemVariant& m_variant;

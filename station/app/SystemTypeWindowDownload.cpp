@@ -1,12 +1,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <algorithm>
 
+#include "platform/ui/TraceMemo.h"
 #include "station/app/SystemTypeWindow.h"
 #include "station/decode/JournalDecoder.h"
 

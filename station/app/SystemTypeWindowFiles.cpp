@@ -1,8 +1,8 @@
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "platform/ui/TextGridView.h"
+#include "platform/ui/TraceMemo.h"
 #include "station/app/SystemTypeWindow.h"
 
 // The file, export and archive buttons of the system-type window.
@@ -31,7 +31,7 @@ void SystemTypeWindow::ExportButtonClick() {
   m_export.exportGrid(grid, widths);
 }
 
-void SystemTypeWindow::setTraceLines(const QStringList& lines) { Memo1->setPlainText(lines.join(u'\n')); }
+void SystemTypeWindow::setTrace(QString lines) { Memo1->setPlainText(std::move(lines)); }
 
 void SystemTypeWindow::showJournalPage() { MainPageC->setCurrentIndex(0); }
 

@@ -33,23 +33,15 @@ void ArchiveActions::ArcSaveButtonClick(const platform::TextGrid& grid) {
 }
 
 bool ArchiveActions::ArcLoadButtonClick(platform::TextGrid& grid) {
-  std::vector<EventFields> events;
-  const bool read = guarded([&] {
-    events = m_db.archive(m_type);
-    if (!events.empty()) m_db.refillCurrentTable(events);
-  });
-  if (!read) return false;
-  if (events.empty()) {
+  platform::TextGrid::Body body(grid.cols());
+  int loaded = 0;
+  if (!guarded([&] { loaded = m_db.loadArchive(m_type, body); })) return false;
+  if (loaded == 0) {
     m_dialogs.messageBox(QStringLiteral("No records found in archive!"), QStringLiteral("System message"),
                          platform::style::kInformation);
     return false;
   }
-  grid.clearBody();
-  grid.setRows(static_cast<int>(events.size()) + 1);
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    grid.setRowTexts(row, QStringList{QString::number(row)} + events[i]);
-  }
+  grid.setBody(std::move(body));
   m_saveEnabled = false;
   return true;
 }

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include "platform/SharedTexts.h"
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -100,27 +104,102 @@ TypeTables tablesOf(SystemType type) {
 }
 
 // Table names come from the fixed list above, never from user text.
-std::string insertSql(const char* table) {
-  return std::string("insert into ") + table +
-         "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource)\r\n"
-         "values (:evdate, :evtime, :event, :evrange, :evdetail, :evsource)";
-}
-
 std::string selectSql(const char* table) {
   return std::string("select EvDate, EvTime, Event, EvRange, EvDetail, EvSource from ") + table + " order by Code";
 }
 
-// Returns how many rows it inserted.
-int insertEvents(Statement& insert, const std::vector<EventFields>& events, std::size_t from = 0) {
-  static constexpr const char* kNames[kEventColumns] = {":evdate",  ":evtime",   ":event",
-                                                        ":evrange", ":evdetail", ":evsource"};
-  int inserted = 0;
-  for (std::size_t r = from; r < events.size(); ++r) {
-    for (int c = 0; c < kEventColumns; ++c) insert.bind(kNames[c], events[r].value(c));
-    insert.run();
-    ++inserted;
+// Inserts event rows into a table, in the order given, many rows to a statement: each execution
+// of an insert also updates the table's AUTOINCREMENT counter, so fewer executions cost less.
+// Cells of a grid share their texts (see platform::SharedTexts): a text met again is bound from
+// the UTF-8 made for it the first time. finish() inserts what is still held.
+class EventInserter {
+ public:
+  EventInserter(Connection& connection, const char* table)
+      : m_connection(connection), m_table(table), m_batch(connection.prepare(batchSql(kBatchRows).c_str())) {
+    m_pending.reserve(kBatchRows);
   }
-  return inserted;
+
+  // `fields(c)` gives the text of event column c (0 EvDate .. 5 EvSource).
+  template <typename Fields>
+  void insert(Fields&& fields) {
+    Row& row = m_pending.emplace_back();
+    for (int c = 0; c < kEventColumns; ++c) row[static_cast<std::size_t>(c)] = utf8(fields(c));
+    if (m_pending.size() == kBatchRows) run(m_batch);
+  }
+
+  void finish() {
+    if (m_pending.empty()) return;
+    Statement rest = m_connection.prepare(batchSql(m_pending.size()).c_str());
+    run(rest);
+  }
+
+ private:
+  static constexpr std::size_t kBatchRows = 100;
+  using Row = std::array<QByteArray, kEventColumns>;
+  struct Converted {
+    QString text;  // held, so that its characters stay where the key points
+    QByteArray utf8;
+  };
+
+  std::string batchSql(std::size_t rows) const {
+    std::string sql = std::string("insert into ") + m_table + "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values ";
+    for (std::size_t r = 0; r < rows; ++r) sql += r == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
+    return sql;
+  }
+
+  void run(Statement& statement) {
+    int parameter = 0;
+    for (const Row& row : m_pending) {
+      for (const QByteArray& text : row) statement.bindUtf8(++parameter, text);
+    }
+    statement.run();
+    m_pending.clear();
+  }
+
+  const QByteArray& utf8(const QString& text) {
+    const auto key = reinterpret_cast<std::uintptr_t>(text.constData());
+    Converted& slot = m_cache[(key >> 4) % m_cache.size()];
+    if (slot.text.constData() != text.constData() || slot.text.size() != text.size()) {
+      slot.text = text;
+      slot.utf8 = text.toUtf8();
+    }
+    return slot.utf8;
+  }
+
+  Connection& m_connection;
+  const char* m_table;
+  Statement m_batch;
+  std::vector<Row> m_pending;
+  std::array<Converted, 4096> m_cache;
+};
+
+// The grid rows that hold an event (any of columns 1 to 6 not blank).
+std::vector<int> eventRowNumbers(const platform::TextGrid& grid) {
+  const auto blank = [](const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+  };
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(std::max(grid.rows() - 1, 0)));
+  for (int r = 1; r < grid.rows(); ++r) {
+    for (int c = 1; c <= kEventColumns; ++c) {
+      if (!blank(grid.cell(c, r))) {
+        rows.push_back(r);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// Inserts the grid's event rows from the `from`-th on; returns how many it inserted.
+int insertGridEvents(Connection& connection, const char* table, const platform::TextGrid& grid,
+                     const std::vector<int>& rows, std::size_t from = 0) {
+  auto inserter = std::make_unique<EventInserter>(connection, table);
+  for (std::size_t i = from; i < rows.size(); ++i) {
+    inserter->insert([&](int c) -> const QString& { return grid.cell(c + 1, rows[i]); });
+  }
+  inserter->finish();
+  return static_cast<int>(rows.size() - std::min(from, rows.size()));
 }
 
 // A vector the device cannot have (an edited or damaged file) counts as never saved.
@@ -145,18 +224,9 @@ std::vector<EventFields> readEvents(Connection& connection, const char* table) {
 }  // namespace
 
 std::vector<EventFields> eventRows(const platform::TextGrid& grid) {
-  std::vector<EventFields> rows;
-  rows.reserve(static_cast<std::size_t>(std::max(grid.rows() - 1, 0)));
-  for (int r = 1; r < grid.rows(); ++r) {
-    EventFields fields;
-    bool holdsEvent = false;
-    for (int c = 1; c <= kEventColumns; ++c) {
-      fields.append(grid.cell(c, r));
-      holdsEvent = holdsEvent || !fields.back().trimmed().isEmpty();
-    }
-    if (holdsEvent) rows.push_back(std::move(fields));
-  }
-  return rows;
+  std::vector<EventFields> events;
+  for (const int r : eventRowNumbers(grid)) events.push_back(grid.rowTexts(r).mid(1, kEventColumns));
+  return events;
 }
 
 int newEventCount(std::optional<std::uint16_t> stored, std::uint16_t current, int journalRecords, int events) {
@@ -202,23 +272,63 @@ std::unique_ptr<Connection> ArchiveDb::connect() const {
 }
 
 void ArchiveDb::StoreGridToCurrentTable(const platform::TextGrid& grid) const {
-  const std::vector<EventFields> events = eventRows(grid);
+  const std::vector<int> rows = eventRowNumbers(grid);
   auto connection = connect();
   Transaction transaction(*connection);
-  Statement insert = connection->prepare(insertSql("currentTable").c_str());
-  insertEvents(insert, events);
+  insertGridEvents(*connection, "currentTable", grid, rows);
   transaction.commit();
 }
 
-void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const { refillCurrentTable(eventRows(grid)); }
+void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const {
+  const std::vector<int> rows = eventRowNumbers(grid);
+  auto connection = connect();
+  Transaction transaction(*connection);
+  connection->exec("delete from currentTable");
+  insertGridEvents(*connection, "currentTable", grid, rows);
+  transaction.commit();
+}
 
 void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const {
   auto connection = connect();
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
-  Statement insert = connection->prepare(insertSql("currentTable").c_str());
-  insertEvents(insert, events);
+  auto inserter = std::make_unique<EventInserter>(*connection, "currentTable");
+  const QString none;
+  for (const EventFields& event : events) {
+    inserter->insert([&](int c) -> const QString& { return c < event.size() ? event[c] : none; });
+  }
+  inserter->finish();
   transaction.commit();
+}
+
+int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) const {
+  const char* archive = tablesOf(type).archive;
+  auto connection = connect();
+  // Read first: an empty archive changes nothing, also in a file the user may only read.
+  Transaction transaction(*connection, Transaction::Mode::Read);
+  {
+    Statement count = connection->prepare((std::string("select count(*) from ") + archive).c_str());
+    if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
+  }
+  Statement select = connection->prepare(selectSql(archive).c_str());
+  // Events, areas, sources and days repeat: one string each. Row numbers are all different.
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
+  const int columns = std::min(body.cols(), kEventColumns + 1);
+  int loaded = 0;
+  while (select.step()) {
+    QString* row = body.appendRow();
+    row[0] = QString::number(++loaded);
+    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
+  }
+  if (loaded == 0) return 0;
+  // The working table takes the same rows in the same order, copied inside the engine.
+  const std::string columnList = "EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
+  connection->exec("delete from currentTable");
+  connection->exec((std::string("insert into currentTable(") + columnList + ") select " + columnList + " from " +
+                    archive + " order by Code")
+                       .c_str());
+  transaction.commit();
+  return loaded;
 }
 
 std::vector<EventFields> ArchiveDb::currentTable() const {
@@ -239,16 +349,16 @@ std::optional<std::uint16_t> ArchiveDb::storedVector(SystemType type) const {
 ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::TextGrid& grid,
                                                std::uint16_t journalVector, int journalRecords) const {
   const TypeTables tables = tablesOf(type);
-  const std::vector<EventFields> events = eventRows(grid);
+  const std::vector<int> rows = eventRowNumbers(grid);
   auto connection = connect();
   Transaction transaction(*connection);
   const std::optional<std::uint16_t> stored = readVector(*connection, tables);
   SaveResult result;
   if (stored && *stored == journalVector) return result;
 
-  const int count = newEventCount(stored, journalVector, journalRecords, static_cast<int>(events.size()));
-  Statement insert = connection->prepare(insertSql(tables.archive).c_str());
-  result.appended = insertEvents(insert, events, events.size() - static_cast<std::size_t>(count));
+  const int count = newEventCount(stored, journalVector, journalRecords, static_cast<int>(rows.size()));
+  result.appended =
+      insertGridEvents(*connection, tables.archive, grid, rows, rows.size() - static_cast<std::size_t>(count));
   Statement update = connection->prepare(
       (std::string("update LastJVectors \r\n set ") + tables.vector + " = :jvector").c_str());
   update.bind(":jvector", static_cast<std::int64_t>(journalVector)).run();

@@ -38,6 +38,11 @@ class ArchiveDb {
   // currentTable := the given events.
   void refillCurrentTable(const std::vector<EventFields>& events) const;
 
+  // The whole archive of the type, in saving order, into the body of a journal grid (column 0 the
+  // row number from 1, then EvDate .. EvSource), and currentTable := the same events, all in one
+  // transaction. Returns the number of events; an empty archive changes nothing.
+  int loadArchive(SystemType type, platform::TextGrid::Body& body) const;
+
   std::vector<EventFields> currentTable() const;
   std::vector<EventFields> archive(SystemType type) const;
   // The journal vector stored by the type's last archive save; nullopt when never saved (or when

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <string_view>
 
 #include "platform/Cp1251.h"
 #include "platform/SafeFormat.h"
+#include "platform/SharedTexts.h"
 #include "platform/TextFile.h"
 
 namespace station {
@@ -42,6 +45,71 @@ std::optional<int> rowCount(const QString &line) {
   return n;
 }
 
+QString decode(std::string_view bytes) {
+  return platform::decodeCp1251(
+      QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// A report file's bytes: the count line (its line end removed) and the bytes
+// of the data lines after it.
+struct Layout {
+  std::string_view countLine;
+  std::string_view data; // empty when there is no data line
+};
+
+std::string_view withoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  return line;
+}
+
+Layout layout(std::string_view bytes) {
+  const std::size_t end = bytes.find('\n');
+  if (end == std::string_view::npos)
+    return {withoutCr(bytes), {}};
+  return {withoutCr(bytes.substr(0, end)), bytes.substr(end + 1)};
+}
+
+// Calls f(line) for each data line, its line end removed. A data line ends
+// with LF (a CR before it belongs to the line end); a last line without one
+// counts too.
+template <typename F> void forEachLine(std::string_view data, F &&f) {
+  if (data.empty())
+    return;
+  if (data.back() == '\n')
+    data.remove_suffix(1);
+  for (;;) {
+    const std::size_t end = data.find('\n');
+    f(withoutCr(data.substr(0, end)));
+    if (end == std::string_view::npos)
+      return;
+    data.remove_prefix(end + 1);
+  }
+}
+
+// Calls f(field) for each "_"-separated field of the line.
+template <typename F> void forEachField(std::string_view line, F &&f) {
+  for (;;) {
+    const std::size_t end = line.find('_');
+    f(line.substr(0, end));
+    if (end == std::string_view::npos)
+      return;
+    line.remove_prefix(end + 1);
+  }
+}
+
+// The count of the count line, or why it is none.
+std::optional<int> countOf(const QString &countLine, QString &error) {
+  const auto n = rowCount(countLine);
+  if (!n) {
+    error = QStringLiteral("its first line should be the number "
+                           "of rows (0 to %1), but it is \"%2\"")
+                .arg(report_file::kMaxRows)
+                .arg(countLine.left(40));
+  }
+  return n;
+}
+
 } // namespace
 
 namespace report_file {
@@ -60,38 +128,71 @@ QStringList lines(const platform::TextGrid &grid) {
   return out;
 }
 
-ReadResult parse(const QByteArray &bytes) {
-  const QString text = platform::decodeCp1251(bytes);
-  QStringList lines = text.split(u'\n');
-  // split() leaves an empty piece after a closing LF: that is no line of the
-  // file.
-  if (lines.constLast().isEmpty())
-    lines.removeLast();
-  for (QString &line : lines) {
-    if (line.endsWith(u'\r'))
-      line.chop(1);
+Opened read(const QByteArray &bytes, int cols) {
+  const std::string_view all(bytes.constData(),
+                             static_cast<std::size_t>(bytes.size()));
+  Opened opened{platform::TextGrid::Body(cols), {}, 0, {}};
+  if (all.empty()) {
+    opened.error = QStringLiteral("the file is empty");
+    return opened;
   }
-  if (lines.isEmpty())
-    return {std::nullopt, QStringLiteral("the file is empty")};
+  const Layout file = layout(all);
+  opened.countLine = decode(file.countLine);
+  const auto n = countOf(opened.countLine, opened.error);
+  if (!n)
+    return opened;
+  opened.rowCount = *n;
+  // Cells repeat a few texts (dates, events, areas, sources): one string each.
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Cp1251, cols);
+  opened.rows.reserve(*n);
+  int line = 0;
+  forEachLine(file.data, [&](std::string_view text) {
+    if (++line > *n)
+      return;
+    QString *row = opened.rows.appendRow();
+    int c = 0;
+    forEachField(text, [&](std::string_view field) {
+      // A "_" inside a cell of an older file split it in two: the fields
+      // beyond the last column are dropped. Row numbers are all different:
+      // not worth sharing.
+      if (c < cols)
+        row[c] = c == 0 ? decode(field) : texts.text(field, c);
+      ++c;
+    });
+  });
+  // Rows the file lacks stay empty.
+  while (opened.rows.rows() < *n)
+    opened.rows.appendRow();
+  return opened;
+}
 
-  Content content;
-  content.countLine = lines.constFirst();
-  const auto n = rowCount(content.countLine);
-  if (!n) {
-    return {std::nullopt, QStringLiteral("its first line should be the number "
-                                         "of rows (0 to %1), but it is \"%2\"")
-                              .arg(kMaxRows)
-                              .arg(content.countLine.left(40))};
+QString traceText(const QString &head, const QByteArray &bytes) {
+  std::string_view data =
+      layout(std::string_view(bytes.constData(),
+                              static_cast<std::size_t>(bytes.size())))
+          .data;
+  if (data.empty())
+    return head;
+  // Every field of every line after the count line is a line of its own:
+  // the data lines with each "_" and each line end made a line break.
+  if (data.back() == '\n')
+    data.remove_suffix(1);
+  QString out;
+  out.resize(head.size() + 1 + static_cast<qsizetype>(data.size()));
+  std::copy(head.begin(), head.end(), out.begin());
+  QChar *begin = out.data() + head.size();
+  *begin++ = u'\n';
+  platform::decodeCp1251(
+      QByteArrayView(data.data(), static_cast<qsizetype>(data.size())), begin);
+  QChar *to = begin;
+  const QChar *end = begin + data.size();
+  for (const QChar *from = begin; from != end; ++from) {
+    if (*from == u'\r' && (from + 1 == end || from[1] == u'\n'))
+      continue;
+    *to++ = *from == u'_' ? QChar(u'\n') : *from;
   }
-  content.rowCount = *n;
-  const int present = std::min<qsizetype>(lines.size() - 1, *n);
-  content.rows.reserve(present);
-  for (int i = 1; i <= present; ++i) {
-    content.rows.push_back(lines[i].split(u'_'));
-  }
-  for (qsizetype i = present + 1; i < lines.size(); ++i)
-    content.unshownRows.push_back(lines[i].split(u'_'));
-  return {std::move(content), {}};
+  out.truncate(to - out.constData());
+  return out;
 }
 
 } // namespace report_file
@@ -128,26 +229,16 @@ void ReportFile::SaveButtonClick(const platform::TextGrid &grid) {
   m_window.setStatusText(m_tables.message(kSaved));
 }
 
-QStringList ReportFile::trace(const report_file::Content &content) const {
-  QStringList out;
-  if (m_type == SystemType::NX) {
-    out.append(platform::safeFormat(m_tables.message(kCountTraceNX),
-                                    content.countLine));
-  } else {
-    out.append(QStringLiteral("Количество строк - ") + content.countLine);
-  }
-  out.append(QStringLiteral("Длина tmp1 - %1").arg(content.countLine.size()));
-  // Every line read is traced, also those beyond the count that the grid
-  // does not show.
-  for (const auto *rows : {&content.rows, &content.unshownRows}) {
-    for (const QStringList &fields : *rows)
-      out += fields;
-  }
-  return out;
+QString ReportFile::traceHead(const QString &countLine) const {
+  const QString count =
+      m_type == SystemType::NX
+          ? platform::safeFormat(m_tables.message(kCountTraceNX), countLine)
+          : QStringLiteral("Количество строк - ") + countLine;
+  return count + QStringLiteral("\nДлина tmp1 - %1").arg(countLine.size());
 }
 
 bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
-  m_window.setTraceLines({});
+  m_window.setTrace({});
   m_window.setStatusText(m_tables.message(kOpenTitle));
   const QString path = m_dialogs.openFileName(dialogRequest(kOpenTitle));
   bool opened = false;
@@ -172,22 +263,17 @@ bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
                               .arg(shown, file.errorString()));
       return false;
     }
-    const report_file::ReadResult read = report_file::parse(bytes);
-    if (!read.content) {
+    report_file::Opened read = report_file::read(bytes, grid.cols());
+    if (!read.error.isEmpty()) {
       m_dialogs.showError(
           QStringLiteral("The file \"%1\" is not a report file: %2.")
               .arg(shown, read.error));
       return false;
     }
-    const report_file::Content &content = *read.content;
-    grid.clearBody();
-    grid.setRows(content.rowCount + 1);
-    // A "_" inside a cell of an older file split it in two: the fields beyond
-    // the seventh have no column and are dropped.
-    for (std::size_t i = 0; i < content.rows.size(); ++i)
-      grid.setRowTexts(static_cast<int>(i) + 1,
-                       content.rows[i].mid(0, report_file::kFields));
-    m_window.setTraceLines(trace(content));
+    grid.setBody(std::move(read.rows));
+    // Every line read is traced, also those beyond the count that the grid
+    // does not show.
+    m_window.setTrace(report_file::traceText(traceHead(read.countLine), bytes));
     opened = true;
   }
   m_window.showJournalPage();

@@ -23,31 +23,31 @@ inline constexpr int kFields = 7;
 // More rows than any journal or archive holds; a larger count is a damaged
 // file, not a report.
 inline constexpr int kMaxRows = 1'000'000;
-inline constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+// A file of kMaxRows rows takes about 60 MB. A larger file is refused before
+// it is read: opened, it would take a few times its size in memory (grid,
+// trace).
+inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 
 // The lines of the file for the grid's rows 1 .. rows()-1.
 QStringList lines(const platform::TextGrid &grid);
 
-struct Content {
-  QString countLine; // line 1 as read
-  int rowCount = 0;  // N
-  // The data lines present, at most N, split at every "_". A line of more
-  // than seven fields comes from a cell that held "_": the row shows its
-  // first seven, the others are only traced.
-  std::vector<QStringList> rows;
-  std::vector<QStringList>
-      unshownRows; // the lines beyond the N-th: traced, never shown
+// Reads the bytes of a file into the rows of a grid of `cols` columns: the N
+// rows, those the file lacks empty, cell texts shared between equal cells. A
+// data line ends with LF (a CR before it belongs to the line end); a last line
+// without one counts too. Lines beyond the N-th are no rows. A line of more
+// fields than columns comes from a cell that held "_": the row shows its
+// first fields, the others are only traced.
+struct Opened {
+  platform::TextGrid::Body rows;
+  QString countLine;
+  int rowCount = 0;
+  QString error; // why the bytes are no report file; empty when they are one
 };
+Opened read(const QByteArray &bytes, int cols);
 
-struct ReadResult {
-  std::optional<Content> content;
-  QString error; // why the bytes are no report file
-};
-
-// A data line ends with LF (a CR before it belongs to the line end); a last
-// line without one counts too. Lines beyond the N-th are no rows; rows the file
-// lacks stay empty.
-ReadResult parse(const QByteArray &bytes);
+// The trace of an opened file: `head`, then every field of every line after
+// the count line as a line of its own, lines separated by "\n".
+QString traceText(const QString &head, const QByteArray &bytes);
 
 } // namespace report_file
 
@@ -57,8 +57,8 @@ public:
   virtual ~ReportFileWindow() = default;
   // MainStatusB simple text.
   virtual void setStatusText(const QString &text) = 0;
-  // Memo1 := these lines; an empty list empties it.
-  virtual void setTraceLines(const QStringList &lines) = 0;
+  // Memo1 := these lines, separated by "\n"; an empty text empties it.
+  virtual void setTrace(QString lines) = 0;
   // MainPageC shows page 0, the journal grid.
   virtual void showJournalPage() = 0;
   // Empties currentTable and stores the journal grid's event rows in it.
@@ -91,7 +91,8 @@ public:
   platform::FileDialogRequest dialogRequest(int titleEntry) const;
 
 private:
-  QStringList trace(const report_file::Content &content) const;
+  // The two lines that trace the count line.
+  QString traceHead(const QString &countLine) const;
 
   SystemType m_type;
   const LanguageTables &m_tables;

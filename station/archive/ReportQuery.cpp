@@ -1,6 +1,11 @@
 #include "station/archive/ReportQuery.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+
+#include "platform/SharedTexts.h"
 
 namespace station {
 
@@ -46,25 +51,55 @@ bool isUnit(const QString& source, int unit) {
   return !digits.isEmpty() && digits.size() <= 9 && digits.toInt(&ok) == unit && ok;
 }
 
-using EventFieldsList = std::vector<EventFields>;
+using Body = platform::TextGrid::Body;
 
-EventFieldsList select(Connection& connection, const ReportFilter& filter, const ReportCriteria& criteria,
-                       const FilterWords& words) {
+// A report's rows as they are found: number, then the six event fields. Events, areas, sources
+// and days repeat, so equal texts share one string.
+class ReportRows {
+ public:
+  ReportRows(Connection& connection, int cols) : m_body(cols), m_texts(platform::SharedTexts::Encoding::Utf8, cols) {
+    // Room for as many rows as the table has, taken at once: most reports take many of them, and
+    // room never filled takes no memory.
+    Statement count = connection.prepare("select count(*) from currentTable");
+    if (count.step()) m_body.reserve(static_cast<int>(count.integer(0)));
+  }
+
+  int rows() const { return m_body.rows(); }
+  // A row for the query's current record (after Code, the six fields) with the given number.
+  void append(const Statement& query, int number) {
+    QString* row = m_body.appendRow();
+    row[0] = QString::number(number);
+    for (int c = 1; c < std::min(m_body.cols(), kEventColumns + 1); ++c) {
+      row[c] = m_texts.text(query.utf8(kFirstEventColumn + c - 1), c);
+    }
+  }
+  void appendEmpty(int count = 1) {
+    for (int i = 0; i < count; ++i) m_body.appendRow();
+  }
+  void truncate(int rows) { m_body.truncate(rows); }
+  // The text of an event field (0 EvDate .. 5 EvSource), shared with the cells of its column.
+  QString field(const Statement& query, int field) { return m_texts.text(query.utf8(kFirstEventColumn + field), field + 1); }
+  // Puts the rows into the grid; they are gone from here.
+  void into(platform::TextGrid& grid) { grid.setBody(std::exchange(m_body, Body(m_body.cols()))); }
+
+ private:
+  Body m_body;
+  platform::SharedTexts m_texts;
+};
+
+// Appends the rows a filter selects, numbered on from the rows already there; returns how many.
+int appendSelected(Connection& connection, const ReportFilter& filter, const ReportCriteria& criteria,
+                   const FilterWords& words, ReportRows& rows) {
   Statement query = connection.prepare(filter.sql);
   for (const FilterParameter& p : filter.parameters) query.bind(p.name, parameterValue(p, criteria, words));
   const std::optional<int> unit = chosenUnit(filter, criteria);
-  EventFieldsList rows;
+  int found = 0;
   while (query.step()) {
-    EventFields fields;
-    for (int c = 0; c < kEventColumns; ++c) fields.append(query.text(kFirstEventColumn + c));
-    if (unit && !isUnit(fields.at(kSourceField), *unit)) continue;
-    rows.push_back(std::move(fields));
+    if (unit && !isUnit(rows.field(query, kSourceField), *unit)) continue;
+    rows.append(query, rows.rows() + 1);
+    ++found;
   }
-  return rows;
-}
-
-void writeRow(platform::TextGrid& grid, int row, int number, const EventFields& fields) {
-  grid.setRowTexts(row, QStringList{QString::number(number)} + fields);
+  return found;
 }
 
 // Source and zone reports: one query, its rows numbered from 1.
@@ -72,54 +107,60 @@ ReportOutcome fillOnce(Connection& connection, const ReportFilter* filter, const
                        const FilterWords& words, platform::TextGrid& grid) {
   // No source box checked: there is no query to run.
   if (!filter) return ReportOutcome::NothingFound;
-  const EventFieldsList rows = select(connection, *filter, criteria, words);
-  if (rows.empty()) return ReportOutcome::NothingFound;
-  grid.setRows(static_cast<int>(rows.size()) + 1);
-  for (std::size_t i = 0; i < rows.size(); ++i) writeRow(grid, static_cast<int>(i) + 1, static_cast<int>(i) + 1, rows[i]);
+  ReportRows rows(connection, grid.cols());
+  if (appendSelected(connection, *filter, criteria, words, rows) == 0) return ReportOutcome::NothingFound;
+  rows.into(grid);
   return ReportOutcome::Shown;
 }
 
 // Event-type report: the checked boxes' rows one group after another, numbered on, one empty row
-// at the end; a row two boxes select is listed in both groups.
+// at the end; a row two boxes select is listed in both groups. A failing box leaves the groups
+// before it in the grid.
 ReportOutcome fillEventChain(Connection& connection, const ReportFilterTable& table, const ReportCriteria& criteria,
                              const FilterWords& words, platform::TextGrid& grid) {
-  int written = 0;
+  ReportRows rows(connection, grid.cols());
   for (const ReportFilter& filter : table.events) {
     if (!criteria.checkedBoxes.contains(filter.box)) continue;
-    const EventFieldsList rows = select(connection, filter, criteria, words);
-    const int before = grid.rows();
-    grid.setRows(before + static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const int row = before - 1 + static_cast<int>(i);
-      writeRow(grid, row, row, rows[i]);
+    const int before = rows.rows();
+    try {
+      appendSelected(connection, filter, criteria, words, rows);
+    } catch (...) {
+      rows.truncate(before);
+      rows.appendEmpty();
+      rows.into(grid);
+      throw;
     }
-    written += static_cast<int>(rows.size());
   }
-  return written > 0 ? ReportOutcome::Shown : ReportOutcome::NothingFound;
+  const bool found = rows.rows() > 0;
+  rows.appendEmpty();
+  rows.into(grid);
+  return found ? ReportOutcome::Shown : ReportOutcome::NothingFound;
 }
 
+// Every row of the table is read; those dated inside the period are kept, numbered from 1. A date
+// that is none stops the report with the rows kept before it and the grid as long as the table.
 ReportOutcome fillPeriod(Connection& connection, const ReportCriteria& criteria, platform::TextGrid& grid) {
   const QDate from = periodBound(criteria.from);
   const QDate to = periodBound(criteria.to);
+  ReportRows rows(connection, grid.cols());
   Statement query = connection.prepare(kPeriodReportSql);
-  EventFieldsList rows;
+  // Days repeat: each text is read as a date once.
+  QHash<QString, std::optional<QDate>> dates;
+  int records = 0;
   while (query.step()) {
-    EventFields fields;
-    for (int c = 0; c < kEventColumns; ++c) fields.append(query.text(kFirstEventColumn + c));
-    rows.push_back(std::move(fields));
-  }
-  grid.setRows(static_cast<int>(rows.size()) + 1);
-  int taken = 0;
-  for (const EventFields& fields : rows) {
-    const QString& text = fields.at(kDateField);
-    const std::optional<QDate> date = eventDate(text);
-    if (!date) throw ReportDateError(text);
-    if (from <= *date && *date <= to) {
-      ++taken;
-      writeRow(grid, taken, taken, fields);
+    ++records;
+    const QString text = rows.field(query, kDateField);
+    auto known = dates.constFind(text);
+    if (known == dates.constEnd()) known = dates.insert(text, eventDate(text));
+    if (!*known) {
+      while (query.step()) ++records;
+      rows.appendEmpty(records - rows.rows());
+      rows.into(grid);
+      throw ReportDateError(text);
     }
+    if (from <= **known && **known <= to) rows.append(query, rows.rows() + 1);
   }
-  grid.setRows(taken + 1);
+  rows.into(grid);
   return ReportOutcome::Shown;
 }
 
@@ -175,6 +216,8 @@ ReportOutcome RunReport(const ArchiveDb& db, const ReportFilterTable& table, con
   grid.setRows(2);
   if (criteria.mode == ReportMode::None) return ReportOutcome::NothingFound;
   auto connection = db.connect();
+  // The event chain reads the whole table once per box: mapped pages are read without a copy.
+  connection->exec("pragma mmap_size = 1073741824");
   // One snapshot of the table for all the queries of a report; it only reads.
   Transaction transaction(*connection, Transaction::Mode::Read);
   ReportOutcome outcome = ReportOutcome::NothingFound;

@@ -16,6 +16,7 @@
 
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
+#include "platform/ui/TraceMemo.h"
 #include "station/app/StationApplication.h"
 #include "station/texts/Language.h"
 #include "station/decode/JournalDecoder.h"
@@ -25,6 +26,7 @@
 #include "support/TempFolder.h"
 #include "support/usbdevice/UsbDeviceEmulator.h"
 #include "StationFixture.h"
+#include "platform/ui/TraceMemo.h"
 
 using namespace station;
 using platform::DialogAnswer;

@@ -51,6 +51,30 @@ TEST_F(ArchiveActionsTest, LoadReplacesGridAndWorkingTableAndASaveAfterItAppends
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// Saving order is Code order, whatever order the rows were written in; the working table takes
+// the texts exactly, in that order, after the rows it held before.
+TEST_F(ArchiveActionsTest, LoadKeepsTheSavingOrderAndTheTextsInGridAndWorkingTable) {
+  db.refillCurrentTable(*journalGrid(4));
+  {
+    auto connection = db.connect();
+    connection->exec(
+        "insert into MessArc (Code, EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values"
+        " (9, '03.01.24', '10:00:00', 'Пожар ', 'склад_1', '', 'РПД #2'),"
+        " (2, '01.01.24', '09:00:00', 'Тревога', 'A', 'b', 'c'),"
+        " (5, '02.01.24', '08:00:00', 'ТРЕВОГА', 'A', 'b', 'c')");
+  }
+  auto grid = journalGrid(1);
+  EXPECT_TRUE(actions.ArcLoadButtonClick(*grid));
+  ASSERT_EQ(grid->rows(), 4);
+  EXPECT_EQ(grid->rowTexts(0), (QStringList{"N", "Date", "Time", "Event", "Area", "Detail", "Source"}));
+  EXPECT_EQ(grid->rowTexts(1), (QStringList{"1", "01.01.24", "09:00:00", "Тревога", "A", "b", "c"}));
+  EXPECT_EQ(grid->rowTexts(2), (QStringList{"2", "02.01.24", "08:00:00", "ТРЕВОГА", "A", "b", "c"}));
+  EXPECT_EQ(grid->rowTexts(3), (QStringList{"3", "03.01.24", "10:00:00", "Пожар ", "склад_1", "", "РПД #2"}));
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select Code, EvDate, Event, EvRange from currentTable order by Code"),
+            "5|01.01.24|Тревога|A;6|02.01.24|ТРЕВОГА|A;7|03.01.24|Пожар |склад_1");
+}
+
 TEST_F(ArchiveActionsTest, AnEmptyArchiveIsReportedAndLeavesGridAndWorkingTable) {
   auto grid = journalGrid(2, 1);
   ASSERT_TRUE(actions.refreshCurrentTable(*grid));

@@ -53,6 +53,27 @@ TEST_F(ArchiveDbTest, OnlyRowsHoldingAnEventAreStored) {
   EXPECT_EQ(rows[0], (QStringList{"01.02.24", "10:00:00", "E1", "Area", "", "Src"}));
 }
 
+// Rows go in many to a statement: more rows than one statement takes, and a rest, keep their
+// order, their blanks and their texts.
+TEST_F(ArchiveDbTest, ManyRowsKeepTheirOrderAndTexts) {
+  auto grid = journalGrid(250, 3);
+  grid->setCell(3, 7, " ");   // blank, but a text: still an event row of another column
+  grid->setCell(5, 7, "Д");
+  grid->setRowTexts(120, {"", " ", "", "", "", "", ""});  // no event: left out
+  db.refillCurrentTable(*grid);
+  const auto rows = db.currentTable();
+  ASSERT_EQ(rows.size(), 249u);
+  EXPECT_EQ(rows[6], (QStringList{"01.02.24", "10:00:00", " ", "Area", "Д", "Src"}));
+  QStringList expected = names(1, 250);
+  expected.removeAt(119);
+  expected[6] = " ";
+  EXPECT_EQ(eventNames(rows), expected);
+
+  db.saveToArchive(SystemType::NXM, *journalGrid(1), 5, 0);
+  db.saveToArchive(SystemType::NXM, *grid, 135, 0);  // the newest 130 events
+  EXPECT_EQ(eventNames(db.archive(SystemType::NXM)), names(1, 1) + expected.mid(249 - 130));
+}
+
 TEST_F(ArchiveDbTest, RefillingTheWorkingTableIsAllOrNothing) {
   db.refillCurrentTable(*journalGrid(3));
   {

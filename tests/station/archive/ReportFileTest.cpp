@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <sys/resource.h>
 
 #include "platform/Cp1251.h"
 #include "station/archive/ReportFile.h"
@@ -26,7 +27,9 @@ public:
   int arcSaveDisabled = 0;
 
   void setStatusText(const QString &text) override { statusTexts.append(text); }
-  void setTraceLines(const QStringList &lines) override { trace = lines; }
+  void setTrace(QString lines) override {
+    trace = lines.isEmpty() ? QStringList() : lines.split(u'\n');
+  }
   void showJournalPage() override { ++journalPageShown; }
   void refreshCurrentTable() override {
     QStringList rows;
@@ -290,6 +293,74 @@ TEST_F(
 
 // A file that is not a report changes nothing: not the grid, not currentTable,
 // not the archive save, not the page on view.
+// Peak memory of the process so far, in MB.
+long peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+TEST_F(ReportFileTest, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+  fillJournal(grid, 2);
+  // Sparse: the size of a large file without its blocks on the disk.
+  const QString path = folder.writeBytes("huge.rpt", "1\r\n1_a_b_c_d_e_f\r\n");
+  QFile huge(path);
+  ASSERT_TRUE(huge.resize(report_file::kMaxFileBytes + 1));
+  const long before = peakMegabytes();
+
+  EXPECT_FALSE(open(path));
+  EXPECT_LT(peakMegabytes() - before, report_file::kMaxFileBytes / (1024 * 1024) / 4);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains("too large")) << dialogs.boxes[0].text.toStdString();
+  EXPECT_EQ(grid.rows(), 3);
+  EXPECT_EQ(grid.cell(3, 1), "Тревога 1");
+  EXPECT_TRUE(window.refreshedWith.empty());
+}
+
+struct TraceCase {
+  const char *name;
+  QByteArray bytes;
+  QStringList tracedFields; // after the two lines of the count
+  QStringList firstRow;     // of the grid, when the count is not 0
+};
+
+class TracedFiles : public ReportFileTest,
+                    public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(TracedFiles, TraceEveryFieldOfEveryLineAfterTheCount) {
+  EXPECT_TRUE(open(folder.writeBytes("t.rpt", GetParam().bytes)));
+  ASSERT_GE(window.trace.size(), 2);
+  EXPECT_EQ(window.trace.mid(2), GetParam().tracedFields);
+  if (!GetParam().firstRow.isEmpty()) {
+    EXPECT_EQ(grid.rowTexts(1), GetParam().firstRow);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TracedFiles,
+    ::testing::Values(
+        TraceCase{"OnlyTheCountLine", "0\r\n", {}, {}},
+        TraceCase{"ACountLineWithoutLineEnd", "0", {}, {}},
+        TraceCase{"AnEmptyDataLineIsOneEmptyField", "1\r\n\r\n", {""},
+                  QStringList(7)},
+        TraceCase{"ACarriageReturnBeforeTheLineEndIsText",
+                  "2\r\n1_a\r\r\n2_b",
+                  {"1", "a\r", "2", "b"},
+                  {"1", "a\r", "", "", "", "", ""}},
+        TraceCase{"ACarriageReturnInsideALineIsText",
+                  "1\n1_a\rb\n",
+                  {"1", "a\rb"},
+                  {"1", "a\rb", "", "", "", "", ""}},
+        TraceCase{"ALastLineEndingInACarriageReturnAlone",
+                  "1\r\n1_a\r",
+                  {"1", "a"},
+                  {"1", "a", "", "", "", "", ""}},
+        TraceCase{"EightFieldsAreAllTracedAndSevenShown",
+                  "1\r\n1_a_b_c_d_e_f_g\r\n",
+                  {"1", "a", "b", "c", "d", "e", "f", "g"},
+                  {"1", "a", "b", "c", "d", "e", "f"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct RefusedCase {
   const char *name;
   QByteArray bytes; // empty with `missing`: no file at all
@@ -350,11 +421,22 @@ struct ParsedCase {
 
 class ParsedFiles : public ::testing::TestWithParam<ParsedCase> {};
 
+// Rows the file lacks are empty; so are the cells a line lacks.
 TEST_P(ParsedFiles, GiveTheRowsTheFileHolds) {
-  const report_file::ReadResult read = report_file::parse(GetParam().bytes);
-  ASSERT_TRUE(read.content) << read.error.toStdString();
-  EXPECT_EQ(read.content->rowCount, GetParam().rowCount);
-  EXPECT_EQ(read.content->rows, GetParam().rows);
+  report_file::Opened read = report_file::read(GetParam().bytes, 7);
+  ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+  EXPECT_EQ(read.rowCount, GetParam().rowCount);
+  platform::TextGrid grid(7, 1);
+  grid.setBody(std::move(read.rows));
+  ASSERT_EQ(grid.rows(), GetParam().rowCount + 1);
+  for (int r = 1; r < grid.rows(); ++r) {
+    QStringList expected = r <= static_cast<int>(GetParam().rows.size())
+                               ? GetParam().rows[static_cast<std::size_t>(r - 1)]
+                               : QStringList();
+    while (expected.size() < 7)
+      expected.append(QString());
+    EXPECT_EQ(grid.rowTexts(r), expected) << r;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

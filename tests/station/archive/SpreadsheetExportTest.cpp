@@ -123,16 +123,16 @@ TEST_F(ExportTest, WritesAWorkbookOfTheGridAndHandsItToTheDesktop) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.read(2), "PK");
 
-  const auto strings = zipEntry(path, QStringLiteral("xl/sharedStrings.xml"));
-  if (!strings)
+  // The workbook is written row by row: its texts stand in the sheet itself.
+  const auto sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+  if (!sheet)
     GTEST_SKIP() << "no unzip to read the workbook back";
   for (const char *text :
        {"Дата", "Источник", "Тревога 1", "Тревога 3", "РПУ #3", "01.02.24"}) {
-    EXPECT_TRUE(strings->contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(sheet->contains(QString::fromUtf8(text))) << text;
   }
-  EXPECT_FALSE(strings->contains("No1"));
-  EXPECT_FALSE(strings->contains("   №"));
-  const auto sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_FALSE(sheet->contains("No1"));
+  EXPECT_FALSE(sheet->contains("   №"));
   EXPECT_TRUE(sheet->contains(R"(<row r="4")"));
   EXPECT_FALSE(sheet->contains(R"(<row r="5")"));
   EXPECT_TRUE(sheet->contains(R"(<c r="F1")"));

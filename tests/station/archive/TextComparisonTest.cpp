@@ -38,7 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, Like,
                                            // other and never into Е or е.
                                            LikeCase{"CapitalYoFindsSmall", "ЁЛКА", "ёлка", true},
                                            LikeCase{"YoIsNotYe", "елка", "Ёлка", false},
-                                           LikeCase{"YeIsNotYo", "Ёлка", "ЕЛКА", false}),
+                                           LikeCase{"YeIsNotYo", "Ёлка", "ЕЛКА", false},
+                                           // Beyond the BMP: one character for "_", folded as well.
+                                           LikeCase{"BeyondTheBmpIsOneCharacter", "a_b", "a\U0001F600b", true},
+                                           LikeCase{"BeyondTheBmpFolds", "\U00010400%", "\U00010428x", true},
+                                           LikeCase{"LongTextTailDecides", "%z",
+                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaZ",
+                                                    true}),
                          testing_support::byName);
 
 class DatabaseText : public ::testing::Test, protected archive_test::ArchiveFixture {};
@@ -62,6 +69,32 @@ TEST_F(DatabaseText, EqualsAndLikeIgnoreCyrillicCaseAndTakeTextOnlyAsParameters)
   EXPECT_EQ(count("select count(*) from currentTable where Event like :w or EvSource = :w", "%пож%"), 1);
   EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "x' or '1'='1"), 1);
   EXPECT_EQ(count("select count(*) from currentTable where Event = :w COLLATE FOLDCASE", "x"), 0);
+}
+
+// The engine hands the comparisons stored bytes: those that are no UTF-8 (a file written by
+// another tool) compare as the toolkit reads them, with U+FFFD in their place; a pattern bound
+// per row is folded per row.
+TEST_F(DatabaseText, ComparisonsReadStoredBytesAsTheToolkitDoes) {
+  auto connection = db.connect();
+  const auto count = [&](const char* sql, const QString& value) {
+    auto select = connection->prepare(sql);
+    select.bind(":w", value);
+    EXPECT_TRUE(select.step());
+    return select.integer(0);
+  };
+  const QString replaced = QStringLiteral("Ё") + QChar(0xFFFD) + QStringLiteral("б");
+  EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t = :w COLLATE FOLDCASE",
+                  replaced.toLower()),
+            1);
+  EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t like :w",
+                  QStringLiteral("ё_Б")),
+            1);
+  EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t = :w COLLATE FOLDCASE",
+                  QStringLiteral("ёб")),
+            0);
+  EXPECT_EQ(count("select count(*) from (select 'ПОЖАР' as t union all select 'x') where :w like t",
+                  QStringLiteral("пожар")),
+            1);
 }
 
 // The file stays readable by standard SQLite tools: they have none of the program's functions.
