@@ -68,25 +68,43 @@ QString ReadResult::message() const {
   return nameAndReason(QStringLiteral("Cannot open file \"%1\". %2"), path, error);
 }
 
-ReadResult readTextFile(const QString& path) {
-  // Read through the system itself, so a failure carries the system's own reason.
+QString BytesResult::message() const {
+  return nameAndReason(QStringLiteral("Cannot open file \"%1\". %2"), path, error);
+}
+
+BytesResult readFileBytes(const QString& path, std::optional<qint64> maxBytes) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {std::nullopt, qt_error_string(errno), path};
+  const auto failed = [fd, &path](int error) {
+    ::close(fd);
+    return BytesResult{std::nullopt, qt_error_string(error), path};
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return failed(errno);
+  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  if (maxBytes && info.st_size > *maxBytes) {
+    BytesResult result = failed(EFBIG);
+    result.tooLarge = true;
+    return result;
+  }
   QByteArray bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<qsizetype>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return {std::nullopt, qt_error_string(error), path};
-    }
+    if (n < 0) return failed(errno);
     if (n == 0) break;
     bytes.append(buffer, n);
   }
   ::close(fd);
-  return {decodeTextLines(bytes), {}, path};
+  return {std::move(bytes), {}, path};
+}
+
+ReadResult readTextFile(const QString& path) {
+  BytesResult read = readFileBytes(path);
+  if (!read.bytes) return {std::nullopt, read.error, path};
+  return {decodeTextLines(*read.bytes), {}, path};
 }
 
 std::optional<QStringList> readTextLines(const QString& path) { return readTextFile(path).lines; }

@@ -244,25 +244,16 @@ bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
   bool opened = false;
   if (!path.isEmpty()) {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      m_dialogs.showError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(shown, file.errorString()));
+    platform::BytesResult file = platform::readFileBytes(path, report_file::kMaxFileBytes);
+    if (file.tooLarge) {
+      m_dialogs.showError(QStringLiteral("The file \"%1\" is not a report file: it is too large.").arg(shown));
       return false;
     }
-    if (file.size() > report_file::kMaxFileBytes) {
-      m_dialogs.showError(
-          QStringLiteral(
-              "The file \"%1\" is not a report file: it is too large.")
-              .arg(shown));
+    if (!file.bytes) {
+      m_dialogs.showError(file.message());
       return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-      m_dialogs.showError(QStringLiteral("Cannot read file \"%1\". %2")
-                              .arg(shown, file.errorString()));
-      return false;
-    }
+    const QByteArray bytes = std::move(*file.bytes);
     report_file::Opened read = report_file::read(bytes, grid.cols());
     if (!read.error.isEmpty()) {
       m_dialogs.showError(

@@ -396,7 +396,7 @@ TEST_P(RefusedFiles, AreReportedAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFiles,
     ::testing::Values(
-        RefusedCase{"Missing", {}, true, "Cannot open"},
+        RefusedCase{"Missing", {}, true, "No such file or directory"},
         RefusedCase{"Empty", "", false, "empty"},
         RefusedCase{"WordForCount", "three\r\n1_a_b_c_d_e_f\r\n", false,
                     "\"three\""},
@@ -411,6 +411,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false,
                     "first line"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A folder chosen in place of a file is named with the system's reason, as any unreadable file.
+TEST_F(ReportFileTest, AFolderChosenAsTheFileIsNamedWithTheSystemsReason) {
+  fillJournal(grid, 2);
+  const QString path = folder.file("reports.rpt");
+  ASSERT_TRUE(QDir().mkpath(path));
+  EXPECT_FALSE(open(path));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Cannot open file \"" + path + "\". Is a directory");
+  EXPECT_EQ(grid.rows(), 3);
+}
 
 struct ParsedCase {
   const char *name;
