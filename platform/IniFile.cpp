@@ -1,6 +1,5 @@
 #include "platform/IniFile.h"
 
-
 #include "platform/TextFile.h"
 
 namespace platform {
@@ -28,8 +27,8 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
     QString value = line.mid(eq + 1).trimmed();
     // A value wholly in quotes loses them, as the Windows reader does.
-    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
-                              (value.startsWith(u'\'') && value.endsWith(u'\'')))) {
+    if (value.size() >= 2 &&
+        ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\'')))) {
       value = value.mid(1, value.size() - 2);
     }
     return value;

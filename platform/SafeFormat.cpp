@@ -7,11 +7,15 @@ QString render(const FormatArg& arg, QChar conv) {
   if (const auto* text = std::get_if<QString>(&arg)) return *text;
   const long long n = std::get<long long>(arg);
   switch (conv.unicode()) {
-    case 'x': return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull, 16);
-    case 'X': return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull, 16).toUpper();
-    case 'u': return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull);
+    case 'x':
+      return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull, 16);
+    case 'X':
+      return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull, 16).toUpper();
+    case 'u':
+      return QString::number(static_cast<unsigned long long>(n) & 0xFFFFFFFFull);
     case 's':
-    default: return QString::number(n);
+    default:
+      return QString::number(n);
   }
 }
 

@@ -1,13 +1,14 @@
 #include "platform/TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Cp1251.h"
 
@@ -147,12 +148,15 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   int fd = -1;
   // A name of our own beside the file, so the rename stays within one file system.
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    const QString staged = QDir(folder).filePath(QStringLiteral(".%1.%2.tmp").arg(
-        target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+    const QString staged =
+        QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
+                                  .arg(target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
     // The permissions the file would get if it were created here (0666 less the umask).
     fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) m_staged = staged;
-    else if (errno != EEXIST) return failed(errno);
+    if (fd >= 0)
+      m_staged = staged;
+    else if (errno != EEXIST)
+      return failed(errno);
   }
   if (fd < 0) return failed(EEXIST);
 
@@ -171,7 +175,8 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
 
 WriteResult FileReplacement::commit() {
   if (m_staged.isEmpty()) return failed(ENOENT);
-  if (::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_target).constData()) != 0) return failed(errno);
+  if (::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_target).constData()) != 0)
+    return failed(errno);
   m_staged.clear();
   syncFolder(QFileInfo(m_target).absolutePath());
   return {true, {}, m_path};

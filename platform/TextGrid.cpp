@@ -68,7 +68,8 @@ QStringList TextGrid::rowTexts(int row) const {
 void TextGrid::clearBody(int fromRow) {
   fromRow = std::max(fromRow, 1);
   if (fromRow >= m_rows) return;
-  for (auto it = m_cells.begin() + static_cast<std::ptrdiff_t>(fromRow) * m_cols; it != m_cells.end(); ++it) it->clear();
+  for (auto it = m_cells.begin() + static_cast<std::ptrdiff_t>(fromRow) * m_cols; it != m_cells.end(); ++it)
+    it->clear();
   emit dataChanged(index(fromRow - 1, 0), index(m_rows - 2, m_cols - 1));
 }
 
@@ -96,7 +97,8 @@ void TextGrid::setBody(Body body) {
     body = std::move(fitted);
   }
   beginResetModel();
-  for (int c = 0; c < m_cols; ++c) body.m_cells[static_cast<std::size_t>(c)] = std::move(m_cells[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < m_cols; ++c)
+    body.m_cells[static_cast<std::size_t>(c)] = std::move(m_cells[static_cast<std::size_t>(c)]);
   // Room the body reserved but never filled stays untouched, so it takes no memory: kept as it is.
   m_cells = std::move(body.m_cells);
   m_rows = static_cast<int>(m_cells.size() / static_cast<std::size_t>(m_cols));

@@ -30,8 +30,9 @@ QStringList sourceLines(const char* name, QString& error) {
     const QString line = utf8.decode(raw);
     const QString where = QStringLiteral("%1, line %2: ").arg(QString::fromLocal8Bit(name)).arg(n + 1);
     if (utf8.hasError()) {
-      error = where + QStringLiteral("not UTF-8 (a source in code page 1251? save it as UTF-8; the build "
-                                     "writes the library in code page 1251)");
+      error = where + QStringLiteral(
+                          "not UTF-8 (a source in code page 1251? save it as UTF-8; the build "
+                          "writes the library in code page 1251)");
       return {};
     }
     for (QChar c : line) {

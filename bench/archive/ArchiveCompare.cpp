@@ -32,12 +32,20 @@ using namespace station;
 
 // Texts of the kinds the Зорган-Q decoder writes, drawn so that every event box finds rows.
 struct Vocabulary {
-  QStringList events{"Взятие", "Снятие", "Тревога", "Пожар", "Неисправность", "Восстановление", "Внимание",
-                     "Норма"};
-  QStringList details{"Шлейф 1",       "Шлейф 2",           "Неисправность питания", "Вскрытие корпуса",
-                      "Блокировка РК", "Нет связи с РПД",   "Восстановление питания",
-                      "Восстановление после вскрытия",      "Восстановление РК",    "Восстановление связи",
-                      "Основного ИП",  "Резервного ИП",     ""};
+  QStringList events{"Взятие", "Снятие", "Тревога", "Пожар", "Неисправность", "Восстановление", "Внимание", "Норма"};
+  QStringList details{"Шлейф 1",
+                      "Шлейф 2",
+                      "Неисправность питания",
+                      "Вскрытие корпуса",
+                      "Блокировка РК",
+                      "Нет связи с РПД",
+                      "Восстановление питания",
+                      "Восстановление после вскрытия",
+                      "Восстановление РК",
+                      "Восстановление связи",
+                      "Основного ИП",
+                      "Резервного ИП",
+                      ""};
 };
 
 EventFields randomEvent(QRandomGenerator& random, const Vocabulary& v) {
@@ -48,14 +56,24 @@ EventFields randomEvent(QRandomGenerator& random, const Vocabulary& v) {
   const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
   QString source;
   switch (random.bounded(6)) {
-    case 0: source = QStringLiteral("Пульт"); break;
-    case 1: source = QStringLiteral("РПУ%1").arg(1 + random.bounded(4)); break;
-    case 2: source = QStringLiteral("GSM"); break;
-    case 3: source = QStringLiteral("Блок 734"); break;
-    default: source = QStringLiteral("РПД%1").arg(1 + random.bounded(192)); break;
+    case 0:
+      source = QStringLiteral("Пульт");
+      break;
+    case 1:
+      source = QStringLiteral("РПУ%1").arg(1 + random.bounded(4));
+      break;
+    case 2:
+      source = QStringLiteral("GSM");
+      break;
+    case 3:
+      source = QStringLiteral("Блок 734");
+      break;
+    default:
+      source = QStringLiteral("РПД%1").arg(1 + random.bounded(192));
+      break;
   }
-  const QString area = random.bounded(10) == 0 ? QStringLiteral("Пульт")
-                                               : QStringLiteral("Раздел %1").arg(1 + random.bounded(64));
+  const QString area =
+      random.bounded(10) == 0 ? QStringLiteral("Пульт") : QStringLiteral("Раздел %1").arg(1 + random.bounded(64));
   return {two(day) + u'.' + two(month) + u'.' + two(year),
           two(seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' + two(seconds % 60),
           v.events[static_cast<int>(random.bounded(v.events.size()))],
@@ -80,9 +98,10 @@ int makeArchive(const QString& folder, int rows) {
   auto connection = db.connect();
   platform::sqlite::Transaction transaction(*connection);
   for (const char* table : {"MessArc", "currentTable"}) {
-    auto insert = connection->prepare((std::string("insert into ") + table +
-                                       "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values (:a, :b, :c, :d, :e, :f)")
-                                          .c_str());
+    auto insert =
+        connection->prepare((std::string("insert into ") + table +
+                             "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values (:a, :b, :c, :d, :e, :f)")
+                                .c_str());
     for (const EventFields& e : events) {
       insert.bind(":a", e[0]).bind(":b", e[1]).bind(":c", e[2]).bind(":d", e[3]).bind(":e", e[4]).bind(":f", e[5]);
       insert.run();
@@ -115,7 +134,8 @@ void prepareProgramFolder(const QString& folder) {
   QDir().mkpath(folder);
   for (const char* name : {"BySort.lng", "rusmess.lng", "ruslng.lng"}) {
     const QString target = QDir(folder).filePath(QString::fromLatin1(name));
-    if (!QFile::exists(target)) QFile::copy(QDir(QStringLiteral(JOURNAL_BIN_DIR)).filePath(QString::fromLatin1(name)), target);
+    if (!QFile::exists(target))
+      QFile::copy(QDir(QStringLiteral(JOURNAL_BIN_DIR)).filePath(QString::fromLatin1(name)), target);
   }
   QFile ini(QDir(folder).filePath(QStringLiteral("JournalStation.INI")));
   if (ini.open(QIODevice::WriteOnly)) ini.write("[Lang]\r\nDefault=Russian\r\n");
@@ -144,9 +164,8 @@ int runWindowFigure(const QString& figure, const QString& folder, const QString&
   testing_support::EmulatedDeviceBus bus;
   testing_support::RecordingSleeper sleeper;
   LanguageTables tables;
-  StationApplication app(StationServices{dialogs, shell, bus, sleeper,
-                                         platform::ProgramPaths{folder, QDir(folder).filePath("JournalStation")},
-                                         tables});
+  StationApplication app(StationServices{
+      dialogs, shell, bus, sleeper, platform::ProgramPaths{folder, QDir(folder).filePath("JournalStation")}, tables});
   app.bootForm().show();  // applies the language: the filter words
   SystemTypeWindow& w = app.MainFormQ();
   w.show();
@@ -165,7 +184,7 @@ int runWindowFigure(const QString& figure, const QString& folder, const QString&
     seconds = timed([&] { w.Button2->click(); });
     for (const QString& d : shell.documents) QFile::remove(d);
   } else {
-    QCheckBox* mode = figure == QLatin1String("period") ? w.ByDate
+    QCheckBox* mode = figure == QLatin1String("period")   ? w.ByDate
                       : figure == QLatin1String("source") ? w.BySystem
                                                           : w.ByEvent;
     mode->click();
@@ -202,7 +221,8 @@ int runWindowFigure(const QString& figure, const QString& folder, const QString&
 int runSave(const QString& folder, int rows) {
   const std::vector<EventFields> events = randomEvents(rows);
   platform::TextGrid grid(7, rows + 1);
-  for (int i = 0; i < rows; ++i) grid.setRowTexts(i + 1, QStringList{QString::number(i + 1)} + events[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < rows; ++i)
+    grid.setRowTexts(i + 1, QStringList{QString::number(i + 1)} + events[static_cast<std::size_t>(i)]);
   const ArchiveDb db(ArchiveDb::pathIn(folder));
   db.storedVector(SystemType::Q);  // the file and its tables exist before the clock runs
   const double seconds = timed([&] { db.saveToArchive(SystemType::Q, grid, 1, 0); });

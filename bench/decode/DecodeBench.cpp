@@ -38,8 +38,8 @@ std::vector<std::uint8_t> fullJournal() {
     std::uint8_t recordClass;
     std::uint8_t code;
   };
-  const Event events[] = {{0x33, 0},  {0x33, 56},  {0x33, 112}, {0x33, 129}, {0x31, 67}, {0x13, 83},
-                          {0x13, 66}, {0x13, 131}, {0x11, 16},  {0x11, 24},  {0x11, 48}, {0x11, 71},
+  const Event events[] = {{0x33, 0},  {0x33, 56},  {0x33, 112}, {0x33, 129}, {0x31, 67},  {0x13, 83},
+                          {0x13, 66}, {0x13, 131}, {0x11, 16},  {0x11, 24},  {0x11, 48},  {0x11, 71},
                           {0x14, 2},  {0x14, 6},   {0x34, 2},   {0x34, 86},  {0x15, 112}, {0x35, 112}};
   const auto bcd = [](int v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
   std::vector<std::uint8_t> items;

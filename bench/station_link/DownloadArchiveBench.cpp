@@ -21,8 +21,8 @@ constexpr std::size_t kJournalBytes = 4096;
 std::unique_ptr<platform::TextGrid> bigGrid() {
   auto grid = std::make_unique<platform::TextGrid>(7, kGridRows + 1);
   for (int r = 1; r <= kGridRows; ++r) {
-    grid->setRowTexts(r, {QString::number(r), "01.02.24", "10:00:00", QStringLiteral("Тревога %1").arg(r),
-                          "Раздел 3", "Шлейф 2", "Прибор 5"});
+    grid->setRowTexts(r, {QString::number(r), "01.02.24", "10:00:00", QStringLiteral("Тревога %1").arg(r), "Раздел 3",
+                          "Шлейф 2", "Прибор 5"});
   }
   return grid;
 }

@@ -139,7 +139,8 @@ DecodedJournal DecodeJournalImage(std::span<const std::uint8_t> image, std::size
   }
 
   result.rows.resize(shown);
-  for (std::size_t n = 0; n < shown; ++n) result.rows[n].number = withNumber(QStringLiteral("   "), static_cast<unsigned>(n + 1));
+  for (std::size_t n = 0; n < shown; ++n)
+    result.rows[n].number = withNumber(QStringLiteral("   "), static_cast<unsigned>(n + 1));
 
   // The passes run in this order so that a faulty record leaves exactly the cells of the
   // passes before it.
@@ -175,7 +176,8 @@ DecodedJournal DecodeJournalImage(std::span<const std::uint8_t> image, std::size
   std::vector<EventRow> sorted;
   sorted.reserve(order.size());
   for (std::size_t position : order) sorted.push_back(std::move(result.rows[position]));
-  for (std::size_t n = 0; n < sorted.size(); ++n) sorted[n].number = withNumber(QStringLiteral(" "), static_cast<unsigned>(n + 1));
+  for (std::size_t n = 0; n < sorted.size(); ++n)
+    sorted[n].number = withNumber(QStringLiteral(" "), static_cast<unsigned>(n + 1));
   result.rows = std::move(sorted);
   return result;
 }

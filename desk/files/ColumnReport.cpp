@@ -12,9 +12,11 @@ const QString kSelectionHeading = QStringLiteral("             Выборка ж
 const QString kHint =
     QStringLiteral("<Для удобства просмотра журнала в параметрах страницы выбрать АЛЬБОМНАЯ ориентация >");
 const QString kJournalColumns = QStringLiteral(
-    "№       Дата      Время      Cобытие              Область события       Детализация события      Источник события    ");
+    "№       Дата      Время      Cобытие              Область события       Детализация события      Источник события "
+    "   ");
 const QString kSelectionColumns = QStringLiteral(
-    "№       Дата    Время        Cобытие              Область события       Детализация события      Источник события    ");
+    "№       Дата    Время        Cобытие              Область события       Детализация события      Источник события "
+    "   ");
 const QString kGap = QStringLiteral("  ");
 
 }  // namespace
@@ -35,7 +37,9 @@ QString placeAtColumnStops(const QString& prefix, const QString& rowLine, const 
 
 QString ColumnReportNumber(int n) {
   const QString digits = QString::number(n);
-  const QString after = digits.size() == 3 ? QStringLiteral(". ") : digits.size() == 1 ? QStringLiteral(".   ") : QStringLiteral(".  ");
+  const QString after = digits.size() == 3   ? QStringLiteral(". ")
+                        : digits.size() == 1 ? QStringLiteral(".   ")
+                                             : QStringLiteral(".  ");
   return digits + after;
 }
 

@@ -45,8 +45,8 @@ QString MonthName(int month) {
 }
 
 QString LostEventsMarker(const QString& period) {
-  return RowLine({QStringLiteral(" "), QStringLiteral("!!!"), QStringLiteral("ВОЗМОЖНА"), QStringLiteral("ПОТЕРЯ СОБЫТИЙ"),
-                  QStringLiteral("ЗА ПЕРИОД"), period});
+  return RowLine({QStringLiteral(" "), QStringLiteral("!!!"), QStringLiteral("ВОЗМОЖНА"),
+                  QStringLiteral("ПОТЕРЯ СОБЫТИЙ"), QStringLiteral("ЗА ПЕРИОД"), period});
 }
 
 bool isLostEventsMarker(const QString& line) { return line.startsWith(QStringLiteral(" R")); }

@@ -14,8 +14,21 @@ namespace desk {
 
 // The event-type boxes of the filter page, in the order the filter reads them.
 enum class EventBox {
-  OnLine, OffLine, Alarm, Fire, DisrepairPower, Damage, RCBlock, NoConnect, DisrepairGeneral,
-  RecoverPower, RecoverDamage, RecoverRC, RecoverConnect, RecoverDisrepair, Attention,
+  OnLine,
+  OffLine,
+  Alarm,
+  Fire,
+  DisrepairPower,
+  Damage,
+  RCBlock,
+  NoConnect,
+  DisrepairGeneral,
+  RecoverPower,
+  RecoverDamage,
+  RecoverRC,
+  RecoverConnect,
+  RecoverDisrepair,
+  Attention,
 };
 inline constexpr std::size_t kEventBoxCount = 15;
 inline constexpr std::size_t kZoneCount = 16;

@@ -10,7 +10,8 @@ constexpr std::array<std::uint8_t, 256> makeCrcTable() {
   std::array<std::uint8_t, 256> table{};
   for (int value = 0; value < 256; ++value) {
     auto crc = static_cast<std::uint8_t>(value);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint8_t>((crc >> 1) ^ 0x8C) : static_cast<std::uint8_t>(crc >> 1);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 1) ? static_cast<std::uint8_t>((crc >> 1) ^ 0x8C) : static_cast<std::uint8_t>(crc >> 1);
     table[static_cast<std::size_t>(value)] = crc;
   }
   return table;

@@ -106,17 +106,18 @@ void ReceptionController::ReadButtonClick() {
   }
 
   OpenUsbPort();
-  m_worker = std::jthread([this, generation, sleeper, hooks, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
-    auto end = std::make_shared<WorkerEnd>();
-    {
-      auto link = platform::makeAdapterLink(*adapter);
-      link.purge();
-      end->outcome = receiveJournal(link, *sleeper, stop, hooks);
-      link.purge();
-    }
-    end->adapter = std::move(adapter);
-    postEnd(generation, std::move(end));
-  });
+  m_worker =
+      std::jthread([this, generation, sleeper, hooks, adapter = std::move(m_adapter)](std::stop_token stop) mutable {
+        auto end = std::make_shared<WorkerEnd>();
+        {
+          auto link = platform::makeAdapterLink(*adapter);
+          link.purge();
+          end->outcome = receiveJournal(link, *sleeper, stop, hooks);
+          link.purge();
+        }
+        end->adapter = std::move(adapter);
+        postEnd(generation, std::move(end));
+      });
 }
 
 std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
@@ -189,20 +190,21 @@ ReceptionHooks ReceptionController::workerHooks(unsigned generation) {
   hooks.endingReached = [this, generation](ReceptionEnding) {
     int open = Open;
     if (!m_claim.compare_exchange_strong(open, Ending)) return false;
-    QMetaObject::invokeMethod(this, [this, generation] { endingReached(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { endingReached(generation); }, Qt::QueuedConnection);
     return true;
   };
   return hooks;
 }
 
 void ReceptionController::postProgress(unsigned generation, int percent) {
-  QMetaObject::invokeMethod(this, [this, generation, percent] { showProgress(generation, percent); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, generation, percent] { showProgress(generation, percent); }, Qt::QueuedConnection);
 }
 
 void ReceptionController::postEnd(unsigned generation, std::shared_ptr<WorkerEnd> end) {
-  QMetaObject::invokeMethod(this, [this, generation, end] { finishReception(generation, *end); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, generation, end] { finishReception(generation, *end); }, Qt::QueuedConnection);
 }
 
 void ReceptionController::showProgress(unsigned generation, int percent) {
@@ -220,8 +222,10 @@ void ReceptionController::finishReception(unsigned generation, WorkerEnd& end) {
   m_receiving = false;
 
   // An adapter that failed a read is opened afresh by the next reception.
-  if (end.adapter && !end.outcome.readFailed) m_adapter = std::move(end.adapter);
-  else if (end.adapter) end.adapter->close();
+  if (end.adapter && !end.outcome.readFailed)
+    m_adapter = std::move(end.adapter);
+  else if (end.adapter)
+    end.adapter->close();
 
   ReceptionOutcome& outcome = end.outcome;
   if (m_claim == Cancelled || outcome.ending == ReceptionEnding::Cancelled) {

@@ -13,8 +13,10 @@ const QString kLost = QStringLiteral("в область потеренных с�
 // The refusals; the texts are the program's own, slips included.
 const QString M1 = kRefused + "все события из указанного файла содержатся " + kTab + ".";
 const QString M2 = kRefused + "все события " + kTab + " содержатся в указанном файле.";
-const QString M3 = kRefused + "верхняя граница событий " + kTab + " попадает в область потеренных данных указанного файла.";
-const QString M4 = kRefused + "верхняя граница событий указанного файла попадает в область потеренных данных " + kTab + ".";
+const QString M3 =
+    kRefused + "верхняя граница событий " + kTab + " попадает в область потеренных данных указанного файла.";
+const QString M4 =
+    kRefused + "верхняя граница событий указанного файла попадает в область потеренных данных " + kTab + ".";
 const QString M5 = kRefused + "верхняя граница событий " + kTab + " попала " + kLost + " указанного файла.";
 const QString M6 = kRefused + "верхняя граница событий указанного файла попала " + kLost + " " + kTab + ".";
 const QString M7 = kRefused + "все события  " + kTab + " содержатся в указанном файле.";
@@ -23,7 +25,8 @@ const QString M9 = kRefused + "нижняя граница событий ука
 const QString M10 = kRefused + "верхняя граница событий " + kTab + " " + kLost + " указанного файла.";
 const QString M11 = kRefused + "нижняя граница событий " + kTab + " " + kLost + " указанного файла.";
 const QString M12 = kRefused + "нижняя граница указанного файла попадает " + kLost + " " + kTab + ".";
-const QString M13 = kRefused + "и верхняя и нижняя границы событий " + kTab + " попадают " + kLost + "  указанного файла.";
+const QString M13 =
+    kRefused + "и верхняя и нижняя границы событий " + kTab + " попадают " + kLost + "  указанного файла.";
 const QString M14 = kRefused + "и верхняя и нижняя границы указанного файла попадают " + kLost + " " + kTab + ".";
 const QString M15 = kRefused + "верхняя граница указанного файла попадает " + kLost + " " + kTab + ".";
 
@@ -38,7 +41,8 @@ int positionIn(const QStringList& lines, const QString& x) { return static_cast<
 
 MergeResult refused(const QString& message) { return {MergeResult::Kind::Refused, message, {}}; }
 
-MergeResult joined(const QStringList& older, const RowTime& olderLast, const QStringList& newer, const RowTime& newerFirst) {
+MergeResult joined(const QStringList& older, const RowTime& olderLast, const QStringList& newer,
+                   const RowTime& newerFirst) {
   QStringList events = older;
   events.append(gapMarker(timeGapBetween(olderLast, newerFirst)));
   events += newer;
@@ -142,11 +146,14 @@ QStringList retainNewestDates(const QStringList& events, int days) {
 
 QStringList archiveReport(const QString& reportName, const QStringList& events) {
   QStringList lines{
-      QStringLiteral("             Содержимое журнала из файла ") + reportName + QStringLiteral(" - полный архив событий"),
-      QStringLiteral("<Для удобства просмотра журнала в параметрах страницы программы Word выбрать АЛЬБОМНАЯ ориентация >"),
+      QStringLiteral("             Содержимое журнала из файла ") + reportName +
+          QStringLiteral(" - полный архив событий"),
+      QStringLiteral(
+          "<Для удобства просмотра журнала в параметрах страницы программы Word выбрать АЛЬБОМНАЯ ориентация >"),
       QStringLiteral("  "),
-      QStringLiteral("№         Дата      Время      Cобытие            Область события       Детализация события         "
-                     "Источник события    "),
+      QStringLiteral(
+          "№         Дата      Время      Cобытие            Область события       Детализация события         "
+          "Источник события    "),
       QStringLiteral("  ")};
   for (int i = 1; i <= events.size(); ++i) {
     const QString prefix = (QString::number(i) + u')').leftJustified(8, u' ');

@@ -55,7 +55,8 @@ struct MergeResult {
   QStringList events;  // Merged, Joined: the event lines, a marker line across the gap of a join
 };
 // Both spans are in order (first not later than last).
-MergeResult mergeEvents(const QStringList& tab, const EventSpan& tabSpan, const QStringList& file, const EventSpan& fileSpan);
+MergeResult mergeEvents(const QStringList& tab, const EventSpan& tabSpan, const QStringList& file,
+                        const EventSpan& fileSpan);
 
 // The lines of the newest `days` dates; a date is a run of consecutive lines with the same date
 // text, markers not counted. A marker right after the cut stays as the first line.

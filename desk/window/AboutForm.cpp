@@ -23,10 +23,13 @@ TAboutForm::TAboutForm(const TMainForm& main, platform::Dialogs& dialogs, QWidge
   big.setBold(true);
   title->setFont(big);
   auto* version = m_components.add(new QLabel(main.versionText(), this), "VersionLabel", K::Label);
-  auto* firmware = m_components.add(new QLabel(QStringLiteral("(для ПО прибора 1_8 и выше, 3_2 и выше)"), this), "Label3", K::Label);
+  auto* firmware =
+      m_components.add(new QLabel(QStringLiteral("(для ПО прибора 1_8 и выше, 3_2 и выше)"), this), "Label3", K::Label);
   auto* contact = m_components.add(
-      new QLabel(QStringLiteral("По вопросам работоспособности программы обращаться по e-mail: "), this), "Label2", K::Label);
-  auto* mail = m_components.add(new QLabel(QStringLiteral("journaldesk-support@example.org"), this), "Label4", K::Label);
+      new QLabel(QStringLiteral("По вопросам работоспособности программы обращаться по e-mail: "), this), "Label2",
+      K::Label);
+  auto* mail =
+      m_components.add(new QLabel(QStringLiteral("journaldesk-support@example.org"), this), "Label4", K::Label);
   auto* ok = m_components.add(new QPushButton(QStringLiteral("OK"), this), "OK", K::Button);
   for (QWidget* w : std::initializer_list<QWidget*>{title, version, firmware}) setTextColor(w, Qt::red);
   mail->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -29,12 +29,15 @@ TArchiveSetForm::TArchiveSetForm(TMainForm& main, DeskContext context, QWidget* 
   setWindowTitle(QStringLiteral("Общие настройки"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-  auto* group = m_components.add(new QGroupBox(QStringLiteral("Для сохранения архива событий:"), this), "GroupBox1", K::GroupBox);
-  auto* daysLabel = m_components.add(
-      new QLabel(QStringLiteral("При синхронизации журнала сохранять события за последние "), group), "Label1", K::Label);
+  auto* group =
+      m_components.add(new QGroupBox(QStringLiteral("Для сохранения архива событий:"), this), "GroupBox1", K::GroupBox);
+  auto* daysLabel =
+      m_components.add(new QLabel(QStringLiteral("При синхронизации журнала сохранять события за последние "), group),
+                       "Label1", K::Label);
   ArchiveLength = m_components.add(new QLineEdit(QStringLiteral("366"), group), "ArchiveLength", K::Edit);
-  UpDownArchLeng = m_components.add(new UpDown(SettingsFile::kMinDays, SettingsFile::kMaxDays, SettingsFile::kMaxDays, group),
-                                    "UpDownArchLeng", K::UpDown);
+  UpDownArchLeng =
+      m_components.add(new UpDown(SettingsFile::kMinDays, SettingsFile::kMaxDays, SettingsFile::kMaxDays, group),
+                       "UpDownArchLeng", K::UpDown);
   UpDownArchLeng->associate(ArchiveLength);
   auto* unitLabel = m_components.add(new QLabel(QStringLiteral("дней"), group), "Label2", K::Label);
   auto* typeLabel = m_components.add(
@@ -105,8 +108,12 @@ void TArchiveSetForm::ArchiveLengthExit() {
   if (m_checkingDays) return;  // the message box takes the focus away from the edit
   bool ok = false;
   const int days = ArchiveLength->text().trimmed().toInt(&ok);
-  if (!ok) throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(ArchiveLength->text()).toStdString());
-  const QString* message = days > SettingsFile::kMaxDays ? &kTooManyDays : days < SettingsFile::kMinDays ? &kTooFewDays : nullptr;
+  if (!ok)
+    throw std::runtime_error(
+        QStringLiteral("'%1' is not a valid integer value").arg(ArchiveLength->text()).toStdString());
+  const QString* message = days > SettingsFile::kMaxDays   ? &kTooManyDays
+                           : days < SettingsFile::kMinDays ? &kTooFewDays
+                                                           : nullptr;
   if (!message) return;
   m_checkingDays = true;
   m_context.dialogs.messageBox(*message, kApplicationTitle, platform::style::kOk);

@@ -7,8 +7,22 @@
 namespace desk {
 
 enum class ComponentKind {
-  Label, Edit, Button, CheckBox, RadioButton, ListBox, ComboBox, GroupBox, UpDown,
-  PageControl, TabSheet, Grid, StatusBar, ProgressBar, Menu, MenuItem,
+  Label,
+  Edit,
+  Button,
+  CheckBox,
+  RadioButton,
+  ListBox,
+  ComboBox,
+  GroupBox,
+  UpDown,
+  PageControl,
+  TabSheet,
+  Grid,
+  StatusBar,
+  ProgressBar,
+  Menu,
+  MenuItem,
 };
 
 struct Component {

@@ -33,8 +33,8 @@ namespace {
 
 using K = ComponentKind;
 
-const QString kCaption = QStringLiteral(
-    "Программа \"Журнал событий\" для Зорган-540-НХМ (для версий ПО прибора 1_8 и выше, 3_2 и выше) ");
+const QString kCaption =
+    QStringLiteral("Программа \"Журнал событий\" для Зорган-540-НХМ (для версий ПО прибора 1_8 и выше, 3_2 и выше) ");
 const QString kUnsavedQuestion = QStringLiteral(
     "На вкладке 'Содержимое журнала' есть несохраненные события. Продолжить процедуру выхода из "
     "программы с записью их на диск? ");
@@ -78,7 +78,8 @@ const std::array<EventBoxCaption, 15> kEventBoxes{{
 TMainForm::TMainForm(DeskContext context, ReceptionDevices devices, QWidget* parent)
     : QMainWindow(parent), m_context(std::move(context)) {
   // Every file dialog of the desk offers the event files first.
-  for (platform::FileDialogRequest* d : {&SaveDialog1, &SaveDialog2, &OpenDialog1, &OpenDialog2}) d->filter = kMesFilter;
+  for (platform::FileDialogRequest* d : {&SaveDialog1, &SaveDialog2, &OpenDialog1, &OpenDialog2})
+    d->filter = kMesFilter;
   SaveDialog1.defaultSuffix = SaveDialog2.defaultSuffix = QStringLiteral("mes");
   OpenDialog1.defaultSuffix = QStringLiteral("cfg");
   OpenDialog2.caption = QStringLiteral("Сохранить с синхронизацией");
@@ -188,14 +189,17 @@ QWidget* TMainForm::buildFilterPage() {
   auto* page = new QGridLayout(TabSheet2);
   page->setContentsMargins(6, 4, 6, 4);
   page->setVerticalSpacing(4);
-  auto* label6 = m_components.add(new QLabel(QStringLiteral("Задайте критерии фильтра на события журнала. "), TabSheet2), "Label6", K::Label);
+  auto* label6 = m_components.add(
+      new QLabel(QStringLiteral("Задайте критерии фильтра на события журнала. "), TabSheet2), "Label6", K::Label);
   page->addWidget(label6, 0, 0, 1, 3);
 
   auto* switches = m_components.add(new QGroupBox(TabSheet2), "GroupBox8", K::GroupBox);
   auto* switchLayout = new QVBoxLayout(switches);
   switchLayout->setSpacing(2);
-  switchLayout->addWidget(m_components.add(new QLabel(QStringLiteral("Отобразить в отчете:"), switches), "Label8", K::Label));
-  BySystem = m_components.add(new QCheckBox(QStringLiteral("события \"системные\""), switches), "BySystem", K::CheckBox);
+  switchLayout->addWidget(
+      m_components.add(new QLabel(QStringLiteral("Отобразить в отчете:"), switches), "Label8", K::Label));
+  BySystem =
+      m_components.add(new QCheckBox(QStringLiteral("события \"системные\""), switches), "BySystem", K::CheckBox);
   ByZone = m_components.add(new QCheckBox(QStringLiteral("события по разделам"), switches), "ByZone", K::CheckBox);
   ByDate = m_components.add(new QCheckBox(QStringLiteral("события за период"), switches), "ByDate", K::CheckBox);
   ByEvent = m_components.add(new QCheckBox(QStringLiteral("события по типу"), switches), "ByEvent", K::CheckBox);
@@ -204,7 +208,8 @@ QWidget* TMainForm::buildFilterPage() {
   switchLayout->addStretch();
   page->addWidget(switches, 1, 0);
 
-  auto* system = m_components.add(new QGroupBox(QStringLiteral("\"системные\""), TabSheet2), "GroupBoxSystem", K::GroupBox);
+  auto* system =
+      m_components.add(new QGroupBox(QStringLiteral("\"системные\""), TabSheet2), "GroupBoxSystem", K::GroupBox);
   auto* systemLayout = new QGridLayout(system);
   systemLayout->setVerticalSpacing(2);
   Pult = m_components.add(new QCheckBox(QStringLiteral("пульт"), system), "Pult", K::CheckBox);
@@ -212,8 +217,8 @@ QWidget* TMainForm::buildFilterPage() {
   systemLayout->addWidget(Pult, 0, 0, 1, 5);
   systemLayout->addWidget(Rpu, 1, 0);
   for (int k = 0; k < 4; ++k) {
-    RpuN[static_cast<std::size_t>(k)] =
-        m_components.add(new QCheckBox(QString::number(k + 1), system), QStringLiteral("Rpu%1").arg(k + 1), K::CheckBox);
+    RpuN[static_cast<std::size_t>(k)] = m_components.add(new QCheckBox(QString::number(k + 1), system),
+                                                         QStringLiteral("Rpu%1").arg(k + 1), K::CheckBox);
     systemLayout->addWidget(RpuN[static_cast<std::size_t>(k)], 1, k + 1);
   }
   Rpd = m_components.add(new QCheckBox(QStringLiteral("РПД"), system), "Rpd", K::CheckBox);
@@ -239,8 +244,8 @@ QWidget* TMainForm::buildFilterPage() {
   ZoneAll = m_components.add(new QCheckBox(QStringLiteral("все разделы "), zones), "ZoneAll", K::CheckBox);
   zoneLayout->addWidget(ZoneAll, 0, 0, 1, 4);
   for (int k = 0; k < 16; ++k) {
-    ZoneN[static_cast<std::size_t>(k)] =
-        m_components.add(new QCheckBox(QString::number(k + 1), zones), QStringLiteral("Zone%1").arg(k + 1), K::CheckBox);
+    ZoneN[static_cast<std::size_t>(k)] = m_components.add(new QCheckBox(QString::number(k + 1), zones),
+                                                          QStringLiteral("Zone%1").arg(k + 1), K::CheckBox);
     zoneLayout->addWidget(ZoneN[static_cast<std::size_t>(k)], 1 + k / 4, k % 4);
   }
   page->addWidget(zones, 1, 1);
@@ -325,15 +330,21 @@ QWidget* TMainForm::buildLinkPanel() {
     b->setMinimumWidth(b->sizeHint().width());
     return b;
   };
-  CancelButton = button("CancelButton", QStringLiteral("Остановить"), QStringLiteral("остановка приема журнала событий от прибора З-540"));
-  ReadButton = button("ReadButton", QStringLiteral("Считать журнал"), QStringLiteral("прием журнала событий от прибора З-540 "));
-  SaveButton = button("SaveButton", QStringLiteral("Сохранить все "),
-                      QStringLiteral("запись всего журнала событий в *.mes файл с одновременной записью в (*.doc/*.txt) файл "));
-  LoadButton = button("LoadButton", QStringLiteral("Открыть файл"), QStringLiteral("открытие журнала событий из *.mes файла "));
-  SaveSyncBut = button("SaveSyncBut", QStringLiteral("Сохранить с синхр."),
-                       QStringLiteral("добавление событий в хронол. порядке в архивный файл Archive_Message-NXM.mes ( *.doc/*.txt)  "));
-  SaveAsButton = button("SaveAsButton", QStringLiteral("Сохранить выбран. "),
-                        QStringLiteral("запись выборки из журнала событий в *.mes файл с одновременной записью в (*.doc/*.txt) файл "));
+  CancelButton = button("CancelButton", QStringLiteral("Остановить"),
+                        QStringLiteral("остановка приема журнала событий от прибора З-540"));
+  ReadButton =
+      button("ReadButton", QStringLiteral("Считать журнал"), QStringLiteral("прием журнала событий от прибора З-540 "));
+  SaveButton =
+      button("SaveButton", QStringLiteral("Сохранить все "),
+             QStringLiteral("запись всего журнала событий в *.mes файл с одновременной записью в (*.doc/*.txt) файл "));
+  LoadButton =
+      button("LoadButton", QStringLiteral("Открыть файл"), QStringLiteral("открытие журнала событий из *.mes файла "));
+  SaveSyncBut = button(
+      "SaveSyncBut", QStringLiteral("Сохранить с синхр."),
+      QStringLiteral("добавление событий в хронол. порядке в архивный файл Archive_Message-NXM.mes ( *.doc/*.txt)  "));
+  SaveAsButton = button(
+      "SaveAsButton", QStringLiteral("Сохранить выбран. "),
+      QStringLiteral("запись выборки из журнала событий в *.mes файл с одновременной записью в (*.doc/*.txt) файл "));
   HelpBut = button("HelpBut", QStringLiteral("Help"), QStringLiteral("Вызов справки"));
 
   auto* buttons = new QGridLayout;
@@ -403,7 +414,8 @@ void TMainForm::connectHandlers() {
   connectFileHandlers();
   connectFilterHandlers();
   // Whatever way a reception ends, the pages can be switched again.
-  connectGuarded(m_reception.get(), &ReceptionController::receptionEnded, this, d, [this] { setPageControlEnabled(true); });
+  connectGuarded(m_reception.get(), &ReceptionController::receptionEnded, this, d,
+                 [this] { setPageControlEnabled(true); });
 }
 
 void TMainForm::fillPeriodLists() {
@@ -501,7 +513,8 @@ void TMainForm::decodeJournalImage(ReceivedJournal journal) {
   const DecodedJournal decoded = DecodeJournalImage(journal.image, journal.bytesReceived);
   if (decoded.rows.empty()) return;
   m_journal->setRows(static_cast<int>(decoded.rows.size()) + 1);
-  for (std::size_t n = 0; n < decoded.rows.size(); ++n) m_journal->setRowTexts(static_cast<int>(n) + 1, decoded.rows[n].texts());
+  for (std::size_t n = 0; n < decoded.rows.size(); ++n)
+    m_journal->setRowTexts(static_cast<int>(n) + 1, decoded.rows[n].texts());
   // New events on the journal page have not been saved, whatever was saved before them.
   JournalSaved = false;
   if (decoded.nonStandard) {

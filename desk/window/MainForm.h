@@ -121,7 +121,8 @@ class TMainForm : public QMainWindow, public ReceptionWindow {
  private:
   void buildForm();
   // A page holding one grid: the journal and the report pages.
-  QWidget* buildGridPage(const char* pageName, const char* gridName, platform::TextGrid*& model, platform::TextGridView*& view);
+  QWidget* buildGridPage(const char* pageName, const char* gridName, platform::TextGrid*& model,
+                         platform::TextGridView*& view);
   QWidget* buildFilterPage();
   QWidget* buildLinkPanel();
   void buildMenu();

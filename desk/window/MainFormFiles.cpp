@@ -126,7 +126,8 @@ void TMainForm::LoadButtonClick() {
   }
   showJournalPage();
   StringGrid1->scrollToTop();
-  setStatusText(QStringLiteral("Чтение журнала из файла (") + QFileInfo(fileName).fileName() + QStringLiteral(") завершено."));
+  setStatusText(QStringLiteral("Чтение журнала из файла (") + QFileInfo(fileName).fileName() +
+                QStringLiteral(") завершено."));
 }
 
 }  // namespace desk

@@ -36,7 +36,8 @@ void TMainForm::connectFilterHandlers() {
       {Rpd, &TMainForm::RpdClick},
   }};
   for (const auto& [box, handler] : boxes) {
-    connectGuarded(box, &QCheckBox::toggled, this, d, [this, handler = handler](bool ticked) { (this->*handler)(ticked); });
+    connectGuarded(box, &QCheckBox::toggled, this, d,
+                   [this, handler = handler](bool ticked) { (this->*handler)(ticked); });
   }
   connectGuarded(RunSearch, &QPushButton::clicked, this, d, [this](bool) { RunSearchClick(); });
 }
@@ -64,7 +65,8 @@ void TMainForm::ZoneAllClick(bool ticked) {
 
 void TMainForm::ByDateClick(bool) {
   setSwitchesEnabledRunSearch();
-  for (QComboBox* list : {DateFrom, MonthFrom, YearFrom, DateTo, MonthTo, YearTo}) list->setEnabled(ByDate->isChecked());
+  for (QComboBox* list : {DateFrom, MonthFrom, YearFrom, DateTo, MonthTo, YearTo})
+    list->setEnabled(ByDate->isChecked());
 }
 
 void TMainForm::ByEventClick(bool ticked) {

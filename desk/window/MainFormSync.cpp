@@ -19,7 +19,8 @@ const QString kFileNotOurs =
 const QString kFileOutOfOrder =
     QStringLiteral("Синхронизация событий невозможна, т.к. события указанного файла не в хронологическом порядке.");
 const QString kChooseFile = QStringLiteral(
-    "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в соответствии с "
+    "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в соответствии "
+    "с "
     "настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? ");
 const QString kGapQuestion = QStringLiteral(
     "Внимание! Синхронизируемые пакеты событий не имеют общей границы. События будут синхронизированы с временным "
@@ -41,7 +42,8 @@ void TMainForm::SaveSyncButClick() {
   // Markers opened from an archive are no events: the journal's bounds are its first and last
   // real events.
   const SpanResult tabSpan = eventSpan(tab);
-  if (m_journal->cell(1, 1).isEmpty() || (!tabSpan.span && tabSpan.error == SpanError::NoEvents)) return tell(kTabEmpty);
+  if (m_journal->cell(1, 1).isEmpty() || (!tabSpan.span && tabSpan.error == SpanError::NoEvents))
+    return tell(kTabEmpty);
   // A row without a date and time where they belong is no row of ours: it has no order to blame.
   if (!tabSpan.span) return tell(kFileNotOurs);
   if (!RowsInOrder(tabSpan.span->firstTime, tabSpan.span->lastTime)) return tell(kTabOutOfOrder);
@@ -77,7 +79,8 @@ void TMainForm::SaveSyncButClick() {
   const platform::WriteResult written = EventFile::save(folder.filePath(kArchiveFileName), archive);
   if (!written.ok) return d.showError(written.message());
   const QString reportName = ArchiveReportName(ReportIsDoc);
-  const platform::WriteResult report = platform::writeTextLines(folder.filePath(reportName), archiveReport(reportName, archive));
+  const platform::WriteResult report =
+      platform::writeTextLines(folder.filePath(reportName), archiveReport(reportName, archive));
   if (!report.ok) return d.showError(report.message());
   setStatusText(QStringLiteral("Синхронизация завершена. Данные записаны в файл Archive_Message-NXM."));
 }

@@ -38,9 +38,12 @@ class FtdiAdapter final : public UsbSerialAdapter {
     ftdi_device_list* entry = devices;
     for (int i = 0; entry && i < deviceIndex; ++i) entry = entry->next;
     bool opened = false;
-    if (!entry) m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
-    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0) m_error = describeOpenFailure(entry->dev);
-    else opened = true;
+    if (!entry)
+      m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
+    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0)
+      m_error = describeOpenFailure(entry->dev);
+    else
+      opened = true;
     ftdi_list_free(&devices);
     m_open = opened;
     return opened;

@@ -22,33 +22,55 @@ using Clock = std::chrono::steady_clock;
 
 speed_t speedCode(int baudRate) {
   switch (baudRate) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
   }
 }
 
 int baudRateOf(speed_t code) {
   switch (code) {
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B300:
+      return 300;
+    case B600:
+      return 600;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
   }
 }
 
@@ -119,10 +141,18 @@ class TermiosSerialPort final : public SerialPort {
     ::cfsetospeed(&tio, code);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
     switch (settings.dataBits) {
-      case 5: tio.c_cflag |= CS5; break;
-      case 6: tio.c_cflag |= CS6; break;
-      case 7: tio.c_cflag |= CS7; break;
-      default: tio.c_cflag |= CS8; break;
+      case 5:
+        tio.c_cflag |= CS5;
+        break;
+      case 6:
+        tio.c_cflag |= CS6;
+        break;
+      case 7:
+        tio.c_cflag |= CS7;
+        break;
+      default:
+        tio.c_cflag |= CS8;
+        break;
     }
     if (settings.parity != Parity::None) tio.c_cflag |= PARENB;
     if (settings.parity == Parity::Odd) tio.c_cflag |= PARODD;
@@ -137,10 +167,18 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) return settings;
     settings.baudRate = baudRateOf(::cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
-      case CS5: settings.dataBits = 5; break;
-      case CS6: settings.dataBits = 6; break;
-      case CS7: settings.dataBits = 7; break;
-      default: settings.dataBits = 8; break;
+      case CS5:
+        settings.dataBits = 5;
+        break;
+      case CS6:
+        settings.dataBits = 6;
+        break;
+      case CS7:
+        settings.dataBits = 7;
+        break;
+      default:
+        settings.dataBits = 8;
+        break;
     }
     settings.parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even) : Parity::None;
     settings.stopBits = (tio.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
@@ -159,9 +197,12 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0) return fail(EBADF);
     // Nothing is ever pending in another call here, so the abort flags have nothing to abort.
     int queue = -1;
-    if ((flags & kPurgeClearReceive) && (flags & kPurgeClearTransmit)) queue = TCIOFLUSH;
-    else if (flags & kPurgeClearReceive) queue = TCIFLUSH;
-    else if (flags & kPurgeClearTransmit) queue = TCOFLUSH;
+    if ((flags & kPurgeClearReceive) && (flags & kPurgeClearTransmit))
+      queue = TCIOFLUSH;
+    else if (flags & kPurgeClearReceive)
+      queue = TCIFLUSH;
+    else if (flags & kPurgeClearTransmit)
+      queue = TCOFLUSH;
     if (queue >= 0 && ::tcflush(m_fd, queue) != 0) return fail();
     return true;
   }
@@ -169,8 +210,9 @@ class TermiosSerialPort final : public SerialPort {
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
     if (m_fd < 0) return failed(EBADF);
     const auto start = Clock::now();
-    const auto deadline = start + std::chrono::milliseconds(m_timeouts.readTotalConstant +
-                                                            m_timeouts.readTotalMultiplier * static_cast<int>(buffer.size()));
+    const auto deadline =
+        start + std::chrono::milliseconds(m_timeouts.readTotalConstant +
+                                          m_timeouts.readTotalMultiplier * static_cast<int>(buffer.size()));
     std::size_t done = 0;
     // A raw line gives 0 for "nothing yet" and for "hung up" alike; only poll tells them apart.
     bool hungUp = false;
@@ -199,8 +241,9 @@ class TermiosSerialPort final : public SerialPort {
 
   std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
     if (m_fd < 0) return failed(EBADF);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeTotalConstant +
-                                                                   m_timeouts.writeTotalMultiplier * static_cast<int>(bytes.size()));
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(m_timeouts.writeTotalConstant +
+                                                 m_timeouts.writeTotalMultiplier * static_cast<int>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t put = ::write(m_fd, bytes.data() + done, bytes.size() - done);

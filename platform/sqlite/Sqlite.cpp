@@ -1,11 +1,12 @@
 #include "platform/sqlite/Sqlite.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QList>
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <sqlite3.h>
 
 namespace platform::sqlite {
 
@@ -249,8 +250,7 @@ Statement& Statement::bind(const char* name, const QString& text) {
 Statement& Statement::bindUtf8(int parameter, QByteArrayView utf8) {
   // A null pointer would bind NULL; an empty text stays a text.
   const char* data = utf8.data() ? utf8.data() : "";
-  if (sqlite3_bind_text(m_stmt, parameter, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
-      SQLITE_OK) {
+  if (sqlite3_bind_text(m_stmt, parameter, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
     m_connection->fail(QStringLiteral("bind %1").arg(parameter));
   }
   return *this;

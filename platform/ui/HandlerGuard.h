@@ -13,7 +13,8 @@ void runGuarded(Dialogs& dialogs, const std::function<void()>& handler);
 
 // connectGuarded(button, &QPushButton::clicked, this, dialogs, [this] { ... });
 template <typename Sender, typename Signal, typename Handler>
-QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, Dialogs& dialogs, Handler handler) {
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, Dialogs& dialogs,
+                                       Handler handler) {
   return QObject::connect(sender, signal, context, [&dialogs, handler = std::move(handler)](auto&&... args) {
     runGuarded(dialogs, [&] { handler(std::forward<decltype(args)>(args)...); });
   });

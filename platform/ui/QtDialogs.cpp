@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-QWidget* owner() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+QWidget* owner() {
+  return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
 
 }  // namespace
 
@@ -19,20 +21,37 @@ DialogAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
   box.setText(request.text);
   box.setWindowTitle(request.caption);
   switch (request.icon) {
-    case DialogIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case DialogIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case DialogIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case DialogIcon::None: break;
+    case DialogIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case DialogIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case DialogIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case DialogIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case DialogIcon::None:
+      break;
   }
   std::vector<std::pair<QMessageBox::StandardButton, DialogAnswer>> buttons;
   switch (request.buttons) {
-    case DialogButtons::Ok: buttons = {{QMessageBox::Ok, DialogAnswer::Ok}}; break;
-    case DialogButtons::OkCancel: buttons = {{QMessageBox::Ok, DialogAnswer::Ok}, {QMessageBox::Cancel, DialogAnswer::Cancel}}; break;
-    case DialogButtons::YesNoCancel:
-      buttons = {{QMessageBox::Yes, DialogAnswer::Yes}, {QMessageBox::No, DialogAnswer::No}, {QMessageBox::Cancel, DialogAnswer::Cancel}};
+    case DialogButtons::Ok:
+      buttons = {{QMessageBox::Ok, DialogAnswer::Ok}};
       break;
-    case DialogButtons::YesNo: buttons = {{QMessageBox::Yes, DialogAnswer::Yes}, {QMessageBox::No, DialogAnswer::No}}; break;
+    case DialogButtons::OkCancel:
+      buttons = {{QMessageBox::Ok, DialogAnswer::Ok}, {QMessageBox::Cancel, DialogAnswer::Cancel}};
+      break;
+    case DialogButtons::YesNoCancel:
+      buttons = {{QMessageBox::Yes, DialogAnswer::Yes},
+                 {QMessageBox::No, DialogAnswer::No},
+                 {QMessageBox::Cancel, DialogAnswer::Cancel}};
+      break;
+    case DialogButtons::YesNo:
+      buttons = {{QMessageBox::Yes, DialogAnswer::Yes}, {QMessageBox::No, DialogAnswer::No}};
+      break;
   }
   QMessageBox::StandardButtons set;
   for (const auto& b : buttons) set |= b.first;

@@ -11,7 +11,7 @@ namespace platform {
 std::vector<GridColumn> eventJournalColumns(const QString& date, const QString& time) {
   using S = GridColumn::Sizing;
   // The text columns share the page in the proportions of the forms' design widths.
-  return {{S::Design, 35},       {S::FitsSample, 0, date}, {S::FitsSample, 0, time}, {S::SharesPage, 108},
+  return {{S::Design, 35},      {S::FitsSample, 0, date}, {S::FitsSample, 0, time}, {S::SharesPage, 108},
           {S::SharesPage, 145}, {S::SharesPage, 142},     {S::SharesPage, 105}};
 }
 

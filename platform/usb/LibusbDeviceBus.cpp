@@ -1,13 +1,14 @@
 #include "platform/usb/LibusbDeviceBus.h"
 
-#include <algorithm>
-#include <QDir>
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <libusb.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/usb/NodePermission.h"
 
@@ -19,12 +20,17 @@ const QString kDeviceRule = QStringLiteral("the udev rule of the journal storage
 
 IoStatus statusOfUsbError(int libusbError) {
   switch (libusbError) {
-    case LIBUSB_SUCCESS: return IoStatus::Ok;
-    case LIBUSB_ERROR_ACCESS: return IoStatus::NoAccess;
+    case LIBUSB_SUCCESS:
+      return IoStatus::Ok;
+    case LIBUSB_ERROR_ACCESS:
+      return IoStatus::NoAccess;
     case LIBUSB_ERROR_NO_DEVICE:
-    case LIBUSB_ERROR_NOT_FOUND: return IoStatus::NoDevice;
-    case LIBUSB_ERROR_TIMEOUT: return IoStatus::Timeout;
-    default: return IoStatus::Io;
+    case LIBUSB_ERROR_NOT_FOUND:
+      return IoStatus::NoDevice;
+    case LIBUSB_ERROR_TIMEOUT:
+      return IoStatus::Timeout;
+    default:
+      return IoStatus::Io;
   }
 }
 
@@ -46,9 +52,9 @@ IoResult bulkTransferResult(PipeDirection direction, const QString& path, int li
   // an overflow or a stall are no reply, and the cause is what the user must see.
   const bool keptShortReply = !write && libusbResult == LIBUSB_ERROR_TIMEOUT && transferred > 0;
   if (libusbResult != LIBUSB_SUCCESS && !keptShortReply) {
-    return IoResult::failed(statusOfUsbError(libusbResult),
-                            describeUsbFailure(write ? QStringLiteral("USB write") : QStringLiteral("USB read"), path,
-                                               libusbResult));
+    return IoResult::failed(
+        statusOfUsbError(libusbResult),
+        describeUsbFailure(write ? QStringLiteral("USB write") : QStringLiteral("USB read"), path, libusbResult));
   }
   return IoResult::done(static_cast<std::size_t>(std::max(transferred, 0)));
 }
@@ -134,9 +140,9 @@ class LibusbPipe final : public Pipe {
     if (m_direction != PipeDirection::Write) return wrongDirection();
     int transferred = 0;
     // libusb takes a non-const buffer for both directions; an OUT transfer does not change it.
-    const int r = libusb_bulk_transfer(m_session->handle, m_session->outEndpoint,
-                                       const_cast<unsigned char*>(frame.data()), static_cast<int>(frame.size()),
-                                       &transferred, m_timeouts.writeMs);
+    const int r =
+        libusb_bulk_transfer(m_session->handle, m_session->outEndpoint, const_cast<unsigned char*>(frame.data()),
+                             static_cast<int>(frame.size()), &transferred, m_timeouts.writeMs);
     return bulkTransferResult(m_direction, m_session->path, r, transferred);
   }
 

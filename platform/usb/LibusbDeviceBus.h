@@ -17,8 +17,7 @@ struct PipeTimeouts {
 // its first bulk OUT endpoint as the write pipe and its first bulk IN endpoint as the read pipe.
 class LibusbDeviceBus final : public DeviceBus {
  public:
-  explicit LibusbDeviceBus(QString classDirectory = QStringLiteral("/dev/journal-storage"),
-                           PipeTimeouts timeouts = {});
+  explicit LibusbDeviceBus(QString classDirectory = QStringLiteral("/dev/journal-storage"), PipeTimeouts timeouts = {});
   ~LibusbDeviceBus() override;
 
   QStringList presentInterfaces() override;

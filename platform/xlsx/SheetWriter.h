@@ -8,11 +8,8 @@ namespace platform {
 // names them (row 1, column 1 = A). A row is written whole, as the export hands
 // it over.
 class SheetWriter {
-public:
-  enum class RowStyle {
-    Plain,
-    Title
-  }; // Title: bold, every cell framed with a medium line
+ public:
+  enum class RowStyle { Plain, Title };  // Title: bold, every cell framed with a medium line
 
   virtual ~SheetWriter() = default;
   // The texts go to columns 1, 2, ... of the row; an empty text leaves its cell
@@ -23,4 +20,4 @@ public:
   virtual void setColumnWidth(int column, int width) = 0;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -15,7 +15,7 @@ namespace platform {
 // save(); a save that fails removes what it wrote, so the path never holds half
 // a workbook.
 class XlsxWorkbook final : public SheetWriter {
-public:
+ public:
   // `scratchFolder` takes the writer's own temporary files while it assembles
   // the workbook.
   XlsxWorkbook(const QString &path, const QString &scratchFolder);
@@ -30,17 +30,17 @@ public:
   // reported here too.
   WriteResult save();
 
-private:
+ private:
   void keepFirstError(int error);
   static QString reason(int error, int systemError);
 
   QString m_path;
-  QByteArray m_scratchFolder; // the writer keeps a pointer to it until the
-                              // workbook is closed
+  QByteArray m_scratchFolder;  // the writer keeps a pointer to it until the
+                               // workbook is closed
   lxw_workbook *m_workbook = nullptr;
   lxw_worksheet *m_sheet = nullptr;
   lxw_format *m_title = nullptr;
   int m_error = 0;
 };
 
-} // namespace platform
+}  // namespace platform

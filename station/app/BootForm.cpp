@@ -35,16 +35,20 @@ BootForm::BootForm(StationServices services) : m_services(services), m_form(this
   SysTypeLabel->setFont(big);
   layout->addWidget(SysTypeLabel);
 
-  SysTypeRdG = m_form.add(ComponentKind::RadioGroup, QStringLiteral("SysTypeRdG"),
-                          new RadioGroup(QStringLiteral("Выбор типа системы:"),
-                                         {QStringLiteral("Зорган-НХ"), QStringLiteral("Зорган-НХ-М"), QStringLiteral("Зорган-Q")}, this));
+  SysTypeRdG = m_form.add(
+      ComponentKind::RadioGroup, QStringLiteral("SysTypeRdG"),
+      new RadioGroup(QStringLiteral("Выбор типа системы:"),
+                     {QStringLiteral("Зорган-НХ"), QStringLiteral("Зорган-НХ-М"), QStringLiteral("Зорган-Q")}, this));
   layout->addWidget(SysTypeRdG, 1);
 
   auto* buttons = new QHBoxLayout;
-  BootButton = m_form.add(ComponentKind::Button, QStringLiteral("BootButton"), new QPushButton(QStringLiteral("Продолжить >>"), this));
+  BootButton = m_form.add(ComponentKind::Button, QStringLiteral("BootButton"),
+                          new QPushButton(QStringLiteral("Продолжить >>"), this));
   BootButton->setEnabled(false);
-  ExitButton = m_form.add(ComponentKind::Button, QStringLiteral("ExitButton"), new QPushButton(QStringLiteral("Выход"), this));
-  Button1 = m_form.add(ComponentKind::Button, QStringLiteral("Button1"), new QPushButton(QStringLiteral("GenTransTable"), this));
+  ExitButton =
+      m_form.add(ComponentKind::Button, QStringLiteral("ExitButton"), new QPushButton(QStringLiteral("Выход"), this));
+  Button1 = m_form.add(ComponentKind::Button, QStringLiteral("Button1"),
+                       new QPushButton(QStringLiteral("GenTransTable"), this));
   Button1->setVisible(false);
   // Enter presses the focused button, as Space does: choosing a type gives "Продолжить >>" the focus.
   for (QPushButton* b : {BootButton, ExitButton, Button1}) b->setAutoDefault(true);
@@ -66,7 +70,9 @@ BootForm::BootForm(StationServices services) : m_services(services), m_form(this
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-void BootForm::setSystemWindows(SystemTypeWindow* nx, SystemTypeWindow* nxm, SystemTypeWindow* q) { m_windows = {nx, nxm, q}; }
+void BootForm::setSystemWindows(SystemTypeWindow* nx, SystemTypeWindow* nxm, SystemTypeWindow* q) {
+  m_windows = {nx, nxm, q};
+}
 
 void BootForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -96,9 +102,9 @@ void BootForm::FormKeyDown(int key) {
 }
 
 bool BootForm::FormClose() {
-  const auto answer = m_services.dialogs.messageBox(m_services.tables.message(324), m_services.tables.message(218),
-                                                    platform::style::kYesNo | platform::style::kQuestion |
-                                                        platform::style::kDefaultSecond);
+  const auto answer = m_services.dialogs.messageBox(
+      m_services.tables.message(324), m_services.tables.message(218),
+      platform::style::kYesNo | platform::style::kQuestion | platform::style::kDefaultSecond);
   return answer == platform::DialogAnswer::Yes;
 }
 

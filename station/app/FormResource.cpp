@@ -70,10 +70,14 @@ class WidgetComponent final : public FormComponent {
     return {};
   }
   void setCaption(const QString& text) override {
-    if (auto* l = qobject_cast<QLabel*>(m_object)) l->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(m_object)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(m_object)) g->setTitle(text);
-    else if (auto* t = qobject_cast<TabSheet*>(m_object)) t->setCaption(text);
+    if (auto* l = qobject_cast<QLabel*>(m_object))
+      l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(m_object))
+      b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(m_object))
+      g->setTitle(text);
+    else if (auto* t = qobject_cast<TabSheet*>(m_object))
+      t->setCaption(text);
   }
 
   QString text() const override {
@@ -86,8 +90,10 @@ class WidgetComponent final : public FormComponent {
       e->setText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(m_object)) {
       // A list-only combo can show only one of its items.
-      if (c->isEditable()) c->setEditText(text);
-      else c->setCurrentIndex(c->findText(text));
+      if (c->isEditable())
+        c->setEditText(text);
+      else
+        c->setCurrentIndex(c->findText(text));
     }
   }
 

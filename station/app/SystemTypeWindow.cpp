@@ -31,8 +31,22 @@ constexpr int kKeyF5 = Qt::Key_F5;
 std::vector<std::uint8_t> sampleRecords() {
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 20; ++i) {
-    const std::uint8_t record[16] = {static_cast<std::uint8_t>(i), 0x10, 1, 1, 0, 0, 0, 1, 0, 0,
-                                     0x00, static_cast<std::uint8_t>(0x10 + i / 10 * 6 + i % 10), 0x12, 0x01, 0x06, 15};
+    const std::uint8_t record[16] = {static_cast<std::uint8_t>(i),
+                                     0x10,
+                                     1,
+                                     1,
+                                     0,
+                                     0,
+                                     0,
+                                     1,
+                                     0,
+                                     0,
+                                     0x00,
+                                     static_cast<std::uint8_t>(0x10 + i / 10 * 6 + i % 10),
+                                     0x12,
+                                     0x01,
+                                     0x06,
+                                     15};
     bytes.insert(bytes.end(), std::begin(record), std::end(record));
   }
   return bytes;
@@ -107,19 +121,22 @@ platform::TextGridView* SystemTypeWindow::makeGridView(platform::TextGrid& grid,
   auto* view = m_form.add(ComponentKind::Other, name, new platform::TextGridView(&grid, parent));
   const DateTimeSeparators separators = systemDateTimeSeparators();
   const QString twoDigits = QStringLiteral("00");
-  view->setColumns(platform::eventJournalColumns(twoDigits + separators.date + twoDigits + separators.date + twoDigits,
-                                                 twoDigits + separators.time + twoDigits + separators.time + twoDigits));
+  view->setColumns(
+      platform::eventJournalColumns(twoDigits + separators.date + twoDigits + separators.date + twoDigits,
+                                    twoDigits + separators.time + twoDigits + separators.time + twoDigits));
   view->setRowHeight(20);
   return view;
 }
 
 void SystemTypeWindow::buildJournalPage() {
-  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet1"), new TabSheet(MainPageC, QStringLiteral(" Содержимое журнала ")));
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet1"),
+                          new TabSheet(MainPageC, QStringLiteral(" Содержимое журнала ")));
   auto* layout = new QVBoxLayout(page);
   m_mainView = makeGridView(m_mainGrid, QStringLiteral("MainStrGrid"), page);
   layout->addWidget(m_mainView, 1);
   auto* hidden = new QHBoxLayout;
-  Memo1 = m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new platform::TraceMemo(QStringLiteral("Memo1"), page));
+  Memo1 =
+      m_form.add(ComponentKind::Other, QStringLiteral("Memo1"), new platform::TraceMemo(QStringLiteral("Memo1"), page));
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   tmpListB = m_form.add(ComponentKind::ListBox, QStringLiteral("tmpListB"), new QListWidget(page));
   m_downloadBuffer = sampleRecords();
@@ -161,13 +178,15 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
     USB629ChB = checkBox(comm, QStringLiteral("USB629ChB"), QStringLiteral("USB K-629"));
     // A box changed by the program runs its handling as a click would.
     for (QCheckBox* box : {COMChB, USBChB, USB629ChB}) {
-      platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs, [this, box](bool) { COMChBClick(box); });
+      platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs,
+                               [this, box](bool) { COMChBClick(box); });
     }
   }
 
   const auto journal = group(QStringLiteral("JournalGrB"), QStringLiteral("Журнал:"));
   GetJournalButton = button(journal, QStringLiteral("GetJournalButton"), QStringLiteral("Считать"));
-  platform::connectGuarded(GetJournalButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { GetJournalButtonClick(); });
+  platform::connectGuarded(GetJournalButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { GetJournalButtonClick(); });
   // A scenario button left in the form resource, out of sight and without a handler.
   button(journal, QStringLiteral("SceneButton"), QStringLiteral("Упр.сцен"))->setVisible(false);
 
@@ -177,22 +196,28 @@ void SystemTypeWindow::buildSideColumn(QVBoxLayout* side) {
   Button2 = button(file, QStringLiteral("Button2"), m_variant.button2Text);
   Button2->setVisible(m_variant.button2InFileGroup);
   if (m_variant.hasButton3) Button3 = button(file, QStringLiteral("Button3"), QStringLiteral("Экспорт в Excel"));
-  platform::connectGuarded(SaveButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { SaveButtonClick(); });
-  platform::connectGuarded(OpenButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { OpenButtonClick(); });
+  platform::connectGuarded(SaveButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { SaveButtonClick(); });
+  platform::connectGuarded(OpenButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { OpenButtonClick(); });
   // The other windows' Button2 is a hidden debugging button that does nothing.
   QPushButton* exportButton = m_variant.button2InFileGroup ? Button2 : Button3;
-  platform::connectGuarded(exportButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ExportButtonClick(); });
+  platform::connectGuarded(exportButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { ExportButtonClick(); });
 
   const auto help = group(QStringLiteral("HelpGrB"), QString());
   HelpButton = button(help, QStringLiteral("HelpButton"), QStringLiteral("Помощь - F1"));
-  platform::connectGuarded(HelpButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { HelpButtonClick(); });
+  platform::connectGuarded(HelpButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { HelpButtonClick(); });
 
   const auto arc = group(QStringLiteral("ArcGrB"), QStringLiteral("Архив:"));
   ArcSaveButton = button(arc, QStringLiteral("ArcSaveButton"), QStringLiteral("Сохранить"));
   ArcSaveButton->setEnabled(false);
   ArcLoadButton = button(arc, QStringLiteral("ArcLoadButton"), QStringLiteral("Открыть"));
-  platform::connectGuarded(ArcSaveButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ArcSaveButtonClick(); });
-  platform::connectGuarded(ArcLoadButton, &QPushButton::clicked, this, m_services.dialogs, [this](bool) { ArcLoadButtonClick(); });
+  platform::connectGuarded(ArcSaveButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { ArcSaveButtonClick(); });
+  platform::connectGuarded(ArcLoadButton, &QPushButton::clicked, this, m_services.dialogs,
+                           [this](bool) { ArcLoadButtonClick(); });
   side->addStretch(1);
 }
 

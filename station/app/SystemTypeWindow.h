@@ -33,7 +33,7 @@ class QTabWidget;
 namespace platform {
 class TextGridView;
 class TraceMemo;
-}
+}  // namespace platform
 
 namespace station {
 

@@ -36,7 +36,8 @@ struct ModeControls {
 // BySystem, ByZone, ByDate, ByEvent. The number combos keep their state in their own mode: each
 // follows its source box.
 constexpr ModeControls kModeControls[4] = {
-    {Usable::On, Usable::On, Usable::Kept, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off},
+    {Usable::On, Usable::On, Usable::Kept, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off,
+     Usable::Off},
     {Usable::Off, Usable::Off, Usable::Off, Usable::On, Usable::On, Usable::Off, Usable::Off, Usable::Off, Usable::Off},
     {Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::On, Usable::On, Usable::Off, Usable::Off},
     {Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::Off, Usable::On, Usable::On},
@@ -67,7 +68,8 @@ int itemOnView(const QComboBox* combo) { return combo->findText(combo->currentTe
 }  // namespace
 
 void SystemTypeWindow::buildFilterPage() {
-  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet2"), new TabSheet(MainPageC, QStringLiteral("  Фильтры   ")));
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet2"),
+                          new TabSheet(MainPageC, QStringLiteral("  Фильтры   ")));
   auto* layout = new QVBoxLayout(page);
   auto label = [&](const QString& name, const QString& text, QWidget* parent) {
     return m_form.add(ComponentKind::Label, name, new QLabel(text, parent));
@@ -142,7 +144,8 @@ void SystemTypeWindow::buildFilterPage() {
   auto* part = GroupBoxPart = group(QStringLiteral("GroupBoxPart"), m_variant.partGroupCaption);
   auto* partLayout = new QHBoxLayout(part);
   auto* nameLabel = label(m_variant.nameControlPrefix + QStringLiteral("Label"), m_variant.nameLabelCaption, part);
-  auto* nameEdit = m_form.add(ComponentKind::Edit, m_variant.nameControlPrefix + QStringLiteral("Edit"), new QLineEdit(part));
+  auto* nameEdit =
+      m_form.add(ComponentKind::Edit, m_variant.nameControlPrefix + QStringLiteral("Edit"), new QLineEdit(part));
   nameEdit->setMaxLength(12);
   nameLabel->setEnabled(false);
   nameEdit->setEnabled(false);
@@ -163,11 +166,13 @@ void SystemTypeWindow::buildFilterPage() {
   }
   dateLayout->addWidget(from, 0, 0);
   dateLayout->addWidget(to, 2, 0);
-  const std::pair<const char*, const char*> dateLabels[] = {{"Label4", "число"}, {"Label5", "месяц"}, {"Label9", "год"},
-                                                            {"Label10", "число"}, {"Label11", "месяц"}, {"Label12", "год"}};
+  const std::pair<const char*, const char*> dateLabels[] = {{"Label4", "число"},  {"Label5", "месяц"},
+                                                            {"Label9", "год"},    {"Label10", "число"},
+                                                            {"Label11", "месяц"}, {"Label12", "год"}};
   for (int i = 0; i < 6; ++i) {
-    dateLayout->addWidget(label(QString::fromLatin1(dateLabels[i].first), QString::fromUtf8(dateLabels[i].second), date),
-                          i < 3 ? 0 : 2, 1 + 2 * (i % 3));
+    dateLayout->addWidget(
+        label(QString::fromLatin1(dateLabels[i].first), QString::fromUtf8(dateLabels[i].second), date), i < 3 ? 0 : 2,
+        1 + 2 * (i % 3));
   }
   auto* bevel = m_form.add(ComponentKind::Other, QStringLiteral("Bevel4"), new QFrame(date));
   bevel->setFrameShape(QFrame::HLine);
@@ -178,8 +183,9 @@ void SystemTypeWindow::buildFilterPage() {
   // The years run to the current one: a list that stopped at its design year would leave no
   // way to ask for a recent period.
   const QStringList years = twoDigitRange(6, std::max(15, m_services.today.year() % 100));
-  const std::pair<const char*, const QStringList*> dateCombos[] = {{"DateFrom", &days}, {"MonthFrom", &months}, {"YearFrom", &years},
-                                                                  {"DateTo", &days},   {"MonthTo", &months},   {"YearTo", &years}};
+  const std::pair<const char*, const QStringList*> dateCombos[] = {{"DateFrom", &days},  {"MonthFrom", &months},
+                                                                   {"YearFrom", &years}, {"DateTo", &days},
+                                                                   {"MonthTo", &months}, {"YearTo", &years}};
   QComboBox* dates[6] = {};
   for (int i = 0; i < 6; ++i) {
     dates[i] = combo(QString::fromLatin1(dateCombos[i].first), *dateCombos[i].second, false, date);
@@ -217,7 +223,8 @@ void SystemTypeWindow::buildFilterPage() {
 }
 
 void SystemTypeWindow::buildReportPage() {
-  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet3"), new TabSheet(MainPageC, QStringLiteral("   Отчет   ")));
+  auto* page = m_form.add(ComponentKind::TabSheet, QStringLiteral("TabSheet3"),
+                          new TabSheet(MainPageC, QStringLiteral("   Отчет   ")));
   auto* layout = new QVBoxLayout(page);
   m_reportView = makeGridView(m_reportGrid, QStringLiteral("ReportStrGrid"), page);
   m_reportView->setRangeSelection(true);
@@ -227,7 +234,8 @@ void SystemTypeWindow::buildReportPage() {
 void SystemTypeWindow::connectFilterPage() {
   // A mode box's handling runs for the user's click only, never when another mode unchecks it.
   for (QCheckBox* box : {BySystem, ByZone, ByDate, ByEvent}) {
-    platform::connectGuarded(box, &QCheckBox::clicked, this, m_services.dialogs, [this, box](bool) { BySystemClick(box); });
+    platform::connectGuarded(box, &QCheckBox::clicked, this, m_services.dialogs,
+                             [this, box](bool) { BySystemClick(box); });
   }
   // A source box unchecked by another one runs its own handling too.
   const std::pair<QCheckBox*, void (SystemTypeWindow::*)()> sources[] = {{Pult, &SystemTypeWindow::PultClick},
@@ -236,7 +244,8 @@ void SystemTypeWindow::connectFilterPage() {
                                                                          {Gsm, &SystemTypeWindow::GsmClick},
                                                                          {unit734, &SystemTypeWindow::unit734Click}};
   for (const auto& [box, handler] : sources) {
-    platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs, [this, handler = handler](bool) { (this->*handler)(); });
+    platform::connectGuarded(box, &QCheckBox::toggled, this, m_services.dialogs,
+                             [this, handler = handler](bool) { (this->*handler)(); });
   }
   platform::connectGuarded(CreateReportButton, &QPushButton::clicked, this, m_services.dialogs,
                            [this](bool) { CreateReportButtonClick(); });
@@ -253,7 +262,8 @@ void SystemTypeWindow::BySystemClick(QCheckBox* clicked) {
   for (QCheckBox* other : modes) {
     if (other != clicked) other->setChecked(false);
   }
-  const ModeControls c = m_variant.modesSwitchGroupBoxes ? kModeControls[mode] : withFixedGroups(kModeControls[mode], mode);
+  const ModeControls c =
+      m_variant.modesSwitchGroupBoxes ? kModeControls[mode] : withFixedGroups(kModeControls[mode], mode);
   makeUsable(c.systemGroup, Controls{GroupBoxSystem});
   makeUsable(c.sources, Controls{Pult, Rpu, Rpd, Gsm, unit734});
   makeUsable(c.numberCombos, Controls{RpuCmB, RpdCmB});
@@ -298,8 +308,10 @@ void SystemTypeWindow::ClearReportGrid() { m_reportGrid.clearBody(); }
 
 ReportCriteria SystemTypeWindow::reportCriteria() const {
   ReportCriteria criteria;
-  const std::pair<QCheckBox*, ReportMode> modes[] = {
-      {BySystem, ReportMode::BySystem}, {ByZone, ReportMode::ByZone}, {ByDate, ReportMode::ByDate}, {ByEvent, ReportMode::ByEvent}};
+  const std::pair<QCheckBox*, ReportMode> modes[] = {{BySystem, ReportMode::BySystem},
+                                                     {ByZone, ReportMode::ByZone},
+                                                     {ByDate, ReportMode::ByDate},
+                                                     {ByEvent, ReportMode::ByEvent}};
   for (const auto& [box, mode] : modes) {
     if (box->isChecked()) {
       criteria.mode = mode;
@@ -323,8 +335,8 @@ ReportCriteria SystemTypeWindow::reportCriteria() const {
 void SystemTypeWindow::CreateReportButtonClick() {
   if (m_download.busy()) return;
   ClearReportGrid();
-  const ReportOutcome outcome = RunReport(m_db, reportFilterTable(m_variant.type), reportCriteria(),
-                                          m_services.tables.filterWords, m_reportGrid);
+  const ReportOutcome outcome =
+      RunReport(m_db, reportFilterTable(m_variant.type), reportCriteria(), m_services.tables.filterWords, m_reportGrid);
   if (outcome == ReportOutcome::Shown) {
     MainPageC->setCurrentIndex(kReportPage);
   } else {

@@ -24,7 +24,7 @@ struct SystemVariant {
   QString nameLabelCaption;
   int rpdCount;
   std::vector<std::pair<QString, QString>> eventBoxes;  // component name, caption; top to bottom
-  bool centredOnDesktop;  // the NX window keeps the default border icons
+  bool centredOnDesktop;                                // the NX window keeps the default border icons
   bool modesSwitchGroupBoxes;  // the report modes switch the filter group boxes as well as their controls
 
   static const SystemVariant& of(SystemType type);

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     station::LanguageTables tables;
     platform::LibusbDeviceBus deviceBus;
     platform::ThreadSleeper sleeper;
-    station::StationApplication station({dialogs, shell, deviceBus, sleeper, platform::ProgramPaths::current(), tables});
+    station::StationApplication station(
+        {dialogs, shell, deviceBus, sleeper, platform::ProgramPaths::current(), tables});
     station.bootForm().show();
     return app.exec();
   } catch (const std::exception& e) {

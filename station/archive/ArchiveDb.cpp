@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include "platform/SharedTexts.h"
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
+
+#include "platform/SharedTexts.h"
 
 namespace station {
 
@@ -67,9 +67,9 @@ void dropCollation(Connection& connection, const std::string& table) {
     if (select.step()) sequence = select.integer(0);
   }
   const std::string rebuilt = table + "_rebuilt";
-  connection.exec(("create table " + rebuilt + kEventColumnsSql + "insert into " + rebuilt + " (" +
-                   kEventColumnNames + ") select " + kEventColumnNames + " from " + table + ";\n" +
-                   "drop table " + table + ";\n" + "alter table " + rebuilt + " rename to " + table + ";")
+  connection.exec(("create table " + rebuilt + kEventColumnsSql + "insert into " + rebuilt + " (" + kEventColumnNames +
+                   ") select " + kEventColumnNames + " from " + table + ";\n" + "drop table " + table + ";\n" +
+                   "alter table " + rebuilt + " rename to " + table + ";")
                       .c_str());
   Statement deleteSequence = connection.prepare("delete from sqlite_sequence where name = :name");
   deleteSequence.bind(":name", QString::fromStdString(table)).run();
@@ -96,9 +96,12 @@ struct TypeTables {
 
 TypeTables tablesOf(SystemType type) {
   switch (type) {
-    case SystemType::Q: return {"MessArc", "JVector_Q"};
-    case SystemType::NX: return {"MessArcNX", "JVector_NX"};
-    case SystemType::NXM: return {"MessArcNXM", "JVector_NXM"};
+    case SystemType::Q:
+      return {"MessArc", "JVector_Q"};
+    case SystemType::NX:
+      return {"MessArcNX", "JVector_NX"};
+    case SystemType::NXM:
+      return {"MessArcNXM", "JVector_NXM"};
   }
   return {"MessArc", "JVector_Q"};
 }
@@ -142,7 +145,8 @@ class EventInserter {
   };
 
   std::string batchSql(std::size_t rows) const {
-    std::string sql = std::string("insert into ") + m_table + "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values ";
+    std::string sql =
+        std::string("insert into ") + m_table + "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values ";
     for (std::size_t r = 0; r < rows; ++r) sql += r == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
     return sql;
   }
@@ -359,8 +363,8 @@ ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::
   const int count = newEventCount(stored, journalVector, journalRecords, static_cast<int>(rows.size()));
   result.appended =
       insertGridEvents(*connection, tables.archive, grid, rows, rows.size() - static_cast<std::size_t>(count));
-  Statement update = connection->prepare(
-      (std::string("update LastJVectors \r\n set ") + tables.vector + " = :jvector").c_str());
+  Statement update =
+      connection->prepare((std::string("update LastJVectors \r\n set ") + tables.vector + " = :jvector").c_str());
   update.bind(":jvector", static_cast<std::int64_t>(journalVector)).run();
   transaction.commit();
   result.vectorStored = true;

@@ -41,7 +41,7 @@ struct Opened {
   platform::TextGrid::Body rows;
   QString countLine;
   int rowCount = 0;
-  QString error; // why the bytes are no report file; empty when they are one
+  QString error;  // why the bytes are no report file; empty when they are one
 };
 Opened read(const QByteArray &bytes, int cols);
 
@@ -49,11 +49,11 @@ Opened read(const QByteArray &bytes, int cols);
 // the count line as a line of its own, lines separated by "\n".
 QString traceText(const QString &head, const QByteArray &bytes);
 
-} // namespace report_file
+}  // namespace report_file
 
 // What the report file buttons need of a system-type window.
 class ReportFileWindow {
-public:
+ public:
   virtual ~ReportFileWindow() = default;
   // MainStatusB simple text.
   virtual void setStatusText(const QString &text) = 0;
@@ -70,10 +70,9 @@ public:
 // "Сохранить" (SaveButton) and "Открыть" (OpenButton) of the group "Файл:", on
 // the journal grid.
 class ReportFile {
-public:
+ public:
   // `workDir` is the program folder: the dialogs start in its folder "Reports".
-  ReportFile(SystemType type, const LanguageTables &tables,
-             platform::Dialogs &dialogs, ReportFileWindow &window,
+  ReportFile(SystemType type, const LanguageTables &tables, platform::Dialogs &dialogs, ReportFileWindow &window,
              QString workDir);
 
   // Writes the grid to a chosen file, whole or not at all; a failed write is
@@ -90,7 +89,7 @@ public:
   // What the dialogs are set to (title and filter entries of MessageTexts).
   platform::FileDialogRequest dialogRequest(int titleEntry) const;
 
-private:
+ private:
   // The two lines that trace the count line.
   QString traceHead(const QString &countLine) const;
 
@@ -101,4 +100,4 @@ private:
   QString m_workDir;
 };
 
-} // namespace station
+}  // namespace station

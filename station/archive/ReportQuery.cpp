@@ -24,9 +24,12 @@ constexpr int kCenturyStart = 2000;
 
 int unitIndex(UnitCombo combo, const ReportCriteria& criteria) {
   switch (combo) {
-    case UnitCombo::Rpu: return criteria.rpuIndex;
-    case UnitCombo::Rpd: return criteria.rpdIndex;
-    case UnitCombo::None: break;
+    case UnitCombo::Rpu:
+      return criteria.rpuIndex;
+    case UnitCombo::Rpd:
+      return criteria.rpdIndex;
+    case UnitCombo::None:
+      break;
   }
   return 0;
 }
@@ -78,7 +81,9 @@ class ReportRows {
   }
   void truncate(int rows) { m_body.truncate(rows); }
   // The text of an event field (0 EvDate .. 5 EvSource), shared with the cells of its column.
-  QString field(const Statement& query, int field) { return m_texts.text(query.utf8(kFirstEventColumn + field), field + 1); }
+  QString field(const Statement& query, int field) {
+    return m_texts.text(query.utf8(kFirstEventColumn + field), field + 1);
+  }
   // Puts the rows into the grid; they are gone from here.
   void into(platform::TextGrid& grid) { grid.setBody(std::exchange(m_body, Body(m_body.cols()))); }
 
@@ -182,14 +187,18 @@ QString parameterValue(const FilterParameter& parameter, const ReportCriteria& c
                            : QString();
   const QString any = QStringLiteral("%");
   switch (parameter.rule) {
-    case ValueRule::Word: return word;
-    case ValueRule::WordPrefix: return word + any;
-    case ValueRule::Literal: return QString::fromUtf8(parameter.literal);
+    case ValueRule::Word:
+      return word;
+    case ValueRule::WordPrefix:
+      return word + any;
+    case ValueRule::Literal:
+      return QString::fromUtf8(parameter.literal);
     case ValueRule::WordUnit: {
       const int index = unitIndex(parameter.combo, criteria);
       return index > 0 ? word + any + QString::number(index) : word + any;
     }
-    case ValueRule::NameContained: return any + criteria.name + any;
+    case ValueRule::NameContained:
+      return any + criteria.name + any;
   }
   return word;
 }
@@ -225,10 +234,17 @@ ReportOutcome RunReport(const ArchiveDb& db, const ReportFilterTable& table, con
     case ReportMode::BySystem:
       outcome = fillOnce(*connection, firstCheckedSource(table, criteria), criteria, words, grid);
       break;
-    case ReportMode::ByZone: outcome = fillOnce(*connection, &table.zone, criteria, words, grid); break;
-    case ReportMode::ByDate: outcome = fillPeriod(*connection, criteria, grid); break;
-    case ReportMode::ByEvent: outcome = fillEventChain(*connection, table, criteria, words, grid); break;
-    case ReportMode::None: break;
+    case ReportMode::ByZone:
+      outcome = fillOnce(*connection, &table.zone, criteria, words, grid);
+      break;
+    case ReportMode::ByDate:
+      outcome = fillPeriod(*connection, criteria, grid);
+      break;
+    case ReportMode::ByEvent:
+      outcome = fillEventChain(*connection, table, criteria, words, grid);
+      break;
+    case ReportMode::None:
+      break;
   }
   transaction.commit();
   return outcome;

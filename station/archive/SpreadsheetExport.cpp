@@ -10,45 +10,35 @@ namespace station {
 
 namespace {
 
-constexpr int kSheetColumns = 6; // A to F: grid columns 1 to 6
+constexpr int kSheetColumns = 6;  // A to F: grid columns 1 to 6
 constexpr int kPixelsPerCharacter = 5;
 
-} // namespace
+}  // namespace
 
-void writeGridToSheet(const platform::TextGrid &grid,
-                      const std::vector<int> &columnWidths,
+void writeGridToSheet(const platform::TextGrid &grid, const std::vector<int> &columnWidths,
                       platform::SheetWriter &sheet) {
   for (int r = 0; r < grid.rows(); ++r) {
     QStringList texts;
-    for (int c = 1; c <= kSheetColumns; ++c)
-      texts.append(grid.cell(c, r));
+    for (int c = 1; c <= kSheetColumns; ++c) texts.append(grid.cell(c, r));
     sheet.writeRow(r + 1, texts,
-                   r == 0 ? platform::SheetWriter::RowStyle::Title
-                          : platform::SheetWriter::RowStyle::Plain);
+                   r == 0 ? platform::SheetWriter::RowStyle::Title : platform::SheetWriter::RowStyle::Plain);
   }
-  for (int j = 1;
-       j <= kSheetColumns && j < static_cast<int>(columnWidths.size()); ++j) {
-    sheet.setColumnWidth(j, columnWidths[static_cast<std::size_t>(j)] /
-                                kPixelsPerCharacter);
+  for (int j = 1; j <= kSheetColumns && j < static_cast<int>(columnWidths.size()); ++j) {
+    sheet.setColumnWidth(j, columnWidths[static_cast<std::size_t>(j)] / kPixelsPerCharacter);
   }
 }
 
-SpreadsheetExport::SpreadsheetExport(platform::Dialogs &dialogs,
-                                     platform::Shell &shell,
-                                     QString workbookFolder)
+SpreadsheetExport::SpreadsheetExport(platform::Dialogs &dialogs, platform::Shell &shell, QString workbookFolder)
     : m_dialogs(dialogs), m_shell(shell), m_folder(std::move(workbookFolder)) {}
 
-bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid,
-                                   const std::vector<int> &columnWidths) {
+bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid, const std::vector<int> &columnWidths) {
   // Reserve a name of our own; the spreadsheet application opens the file after
   // we return, so it has to outlive this call.
-  QTemporaryFile reserved(
-      QDir(m_folder).filePath(QStringLiteral("JournalStation-XXXXXX.xlsx")));
+  QTemporaryFile reserved(QDir(m_folder).filePath(QStringLiteral("JournalStation-XXXXXX.xlsx")));
   reserved.setAutoRemove(false);
   if (!reserved.open()) {
-    m_dialogs.showError(
-        QStringLiteral("Cannot create the workbook in \"%1\". %2")
-            .arg(QDir::toNativeSeparators(m_folder), reserved.errorString()));
+    m_dialogs.showError(QStringLiteral("Cannot create the workbook in \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(m_folder), reserved.errorString()));
     return false;
   }
   const QString path = reserved.fileName();
@@ -60,19 +50,16 @@ bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid,
   if (!written.ok) {
     QFile::remove(path);
     m_dialogs.showError(
-        QStringLiteral("Cannot write the workbook \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path), written.error));
+        QStringLiteral("Cannot write the workbook \"%1\". %2").arg(QDir::toNativeSeparators(path), written.error));
     return false;
   }
   if (!m_shell.openDocument(path)) {
     QFile::remove(path);
-    m_dialogs.messageBox(
-        QStringLiteral(
-            "Sorry, but Microsoft Excel is not installed on this computer!"),
-        QStringLiteral("System message"), platform::style::kStop);
+    m_dialogs.messageBox(QStringLiteral("Sorry, but Microsoft Excel is not installed on this computer!"),
+                         QStringLiteral("System message"), platform::style::kStop);
     return false;
   }
   return true;
 }
 
-} // namespace station
+}  // namespace station

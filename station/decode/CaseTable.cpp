@@ -13,10 +13,14 @@ constexpr int kKeyTextFormat = 285;  // one text placeholder: the decimal key by
 
 int fieldValue(Field field, const JournalRecord& record) {
   switch (field) {
-    case Field::DeviceNumber: return record.deviceNumber();
-    case Field::SourceNumber: return record.sourceNumber();
-    case Field::KeyByte: return record.keyByte();
-    case Field::Number16: return record.number16();
+    case Field::DeviceNumber:
+      return record.deviceNumber();
+    case Field::SourceNumber:
+      return record.sourceNumber();
+    case Field::KeyByte:
+      return record.keyByte();
+    case Field::Number16:
+      return record.number16();
   }
   return 0;
 }
@@ -24,9 +28,12 @@ int fieldValue(Field field, const JournalRecord& record) {
 bool takes(const Case& c, const JournalRecord& record) {
   if (c.code != record.eventCode()) return false;
   switch (c.when) {
-    case When::Always: return true;
-    case When::NumberZero: return record.number16() == 0;
-    case When::NumberNotZero: return record.number16() != 0;
+    case When::Always:
+      return true;
+    case When::NumberZero:
+      return record.number16() == 0;
+    case When::NumberNotZero:
+      return record.number16() != 0;
   }
   return false;
 }
@@ -66,26 +73,42 @@ QString renderCell(const Cell& cell, const JournalRecord& record, const CellCont
   const int keyKind = key >> 5;
 
   switch (cell.rule) {
-    case Rule::Nothing: return {};
-    case Rule::Entry: return text(cell.entry);
-    case Rule::Fixed: return cell.fixed.toString();
-    case Rule::SectionName: return LookupSectionName(record.sectionNumber(), context.tables);
-    case Rule::DeviceSource: return DeviceSourceText(record.deviceNumber(), context.tables);
-    case Rule::Unit: return unitText();
-    case Rule::UnitThenEntry: return unitText() + text(cell.entry);
-    case Rule::TextFormat: return platform::safeFormat(format(), QString::number(fieldValue(cell.field, record)));
-    case Rule::IntFormat: return platform::safeFormat(format(), fieldValue(cell.field, record));
+    case Rule::Nothing:
+      return {};
+    case Rule::Entry:
+      return text(cell.entry);
+    case Rule::Fixed:
+      return cell.fixed.toString();
+    case Rule::SectionName:
+      return LookupSectionName(record.sectionNumber(), context.tables);
+    case Rule::DeviceSource:
+      return DeviceSourceText(record.deviceNumber(), context.tables);
+    case Rule::Unit:
+      return unitText();
+    case Rule::UnitThenEntry:
+      return unitText() + text(cell.entry);
+    case Rule::TextFormat:
+      return platform::safeFormat(format(), QString::number(fieldValue(cell.field, record)));
+    case Rule::IntFormat:
+      return platform::safeFormat(format(), fieldValue(cell.field, record));
     case Rule::NumberArea:
       return record.number16() == 0 ? text(cell.entry) : platform::safeFormat(text(cell.other), int{record.number16()});
-    case Rule::KeyBits: return BitNumbers(key);
-    case Rule::EntryByKey: return text(key == 0 ? cell.entry : cell.other);
-    case Rule::EntryOrKeyBits: return key == 0 ? text(cell.entry) : BitNumbers(key);
+    case Rule::KeyBits:
+      return BitNumbers(key);
+    case Rule::EntryByKey:
+      return text(key == 0 ? cell.entry : cell.other);
+    case Rule::EntryOrKeyBits:
+      return key == 0 ? text(cell.entry) : BitNumbers(key);
     case Rule::SubCodeDetail:
       switch (record.subCode()) {
-        case 3: return text(cell.entry);
-        case 5: return text(cell.entry + 1);
-        case 7: return text(cell.entry + 2);
-        default: return text(cell.entry + 3);
+        case 3:
+          return text(cell.entry);
+        case 5:
+          return text(cell.entry + 1);
+        case 7:
+          return text(cell.entry + 2);
+        default:
+          return text(cell.entry + 3);
       }
     case Rule::SectionEventSource: {
       QString source;
@@ -104,7 +127,8 @@ QString renderCell(const Cell& cell, const JournalRecord& record, const CellCont
       return platform::safeFormat(text(keyKind == 0 ? cell.entry : cell.other), int{record.deviceNumber()});
     case Rule::KeyNumberByKind:
       return platform::safeFormat(text(keyKind == 0 ? cell.entry : cell.other), (key & 31) + 1);
-    case Rule::NumberPlusOne: return QString::number(record.number16() + 1);
+    case Rule::NumberPlusOne:
+      return QString::number(record.number16() + 1);
   }
   return {};
 }

@@ -36,10 +36,14 @@ QString DeviceSourceText(int number, const DownloadTables& tables) {
                                   [number](const RegisteredDevice& device) { return device.Number == number; });
   if (found == end) return {};
   switch (found->Type) {
-    case 7: return QStringLiteral("РПУ #") + QString::number(number);
-    case 20: return QStringLiteral("GSM");
-    case 21: return QStringLiteral("Тел.");
-    default: return {};
+    case 7:
+      return QStringLiteral("РПУ #") + QString::number(number);
+    case 20:
+      return QStringLiteral("GSM");
+    case 21:
+      return QStringLiteral("Тел.");
+    default:
+      return {};
   }
 }
 

@@ -6,13 +6,16 @@
 
 namespace station {
 
-std::vector<EventRow> DecodeJournal(SystemType type, std::vector<std::uint8_t>& tmpListB,
-                                    const DownloadTables& tables, const MessageTexts& texts,
-                                    const DateTimeSeparators& separators, const QWindowSteps& qSteps) {
+std::vector<EventRow> DecodeJournal(SystemType type, std::vector<std::uint8_t>& tmpListB, const DownloadTables& tables,
+                                    const MessageTexts& texts, const DateTimeSeparators& separators,
+                                    const QWindowSteps& qSteps) {
   switch (type) {
-    case SystemType::Q: return DecodeJournalQ(tmpListB, tables, texts, separators, qSteps);
-    case SystemType::NX: return DecodeJournalNX(tmpListB, tables, texts, separators);
-    case SystemType::NXM: return DecodeJournalNXM(tmpListB, tables, texts, separators);
+    case SystemType::Q:
+      return DecodeJournalQ(tmpListB, tables, texts, separators, qSteps);
+    case SystemType::NX:
+      return DecodeJournalNX(tmpListB, tables, texts, separators);
+    case SystemType::NXM:
+      return DecodeJournalNXM(tmpListB, tables, texts, separators);
   }
   return {};
 }

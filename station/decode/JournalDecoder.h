@@ -56,9 +56,9 @@ std::vector<EventRow> DecodeJournalNXM(std::vector<std::uint8_t>& tmpListB, cons
                                        const MessageTexts& texts, const DateTimeSeparators& separators);
 
 // The decoder of the system type; `qSteps` serve the Зорган-Q decoder only.
-std::vector<EventRow> DecodeJournal(SystemType type, std::vector<std::uint8_t>& tmpListB,
-                                    const DownloadTables& tables, const MessageTexts& texts,
-                                    const DateTimeSeparators& separators, const QWindowSteps& qSteps = {});
+std::vector<EventRow> DecodeJournal(SystemType type, std::vector<std::uint8_t>& tmpListB, const DownloadTables& tables,
+                                    const MessageTexts& texts, const DateTimeSeparators& separators,
+                                    const QWindowSteps& qSteps = {});
 
 // Makes the grid a title row and one row per event (its row count rows.size() + 1) and writes
 // every column of event r into grid row r + 1. The title row stays as it is.

@@ -26,7 +26,11 @@ QString byteTraceLine(std::size_t index, std::uint8_t value) {
 
 DeviceCommands::DeviceCommands(DeviceLink& link, platform::Dialogs& dialogs, platform::Sleeper& sleeper,
                                const LanguageTables& texts, const DownloadVariant& variant, TraceSink trace)
-    : m_link(link), m_dialogs(dialogs), m_sleeper(sleeper), m_texts(texts), m_variant(variant),
+    : m_link(link),
+      m_dialogs(dialogs),
+      m_sleeper(sleeper),
+      m_texts(texts),
+      m_variant(variant),
       m_trace(std::move(trace)) {}
 
 bool DeviceCommands::OpenSession() {
@@ -47,9 +51,15 @@ DirectoryOutcome DeviceCommands::ReadTableDirectory(DownloadTables& tables) {
     const int word = frames::MakeWord16(reply[2 * k], reply[2 * k + 1]);
     TableDescriptor& d = tables.*(m_variant.directoryOrder[(k - 1) / 3]);
     switch ((k - 1) % 3) {
-      case 0: d.Number = word; break;
-      case 1: d.Address = word; break;
-      default: d.Length = word; break;
+      case 0:
+        d.Number = word;
+        break;
+      case 1:
+        d.Address = word;
+        break;
+      default:
+        d.Length = word;
+        break;
     }
     m_trace(platform::safeFormat(m_variant.directoryWordFormats[k - 1].in(m_texts), word));
   }
@@ -105,10 +115,15 @@ bool DeviceCommands::receiveFixed(std::size_t length, std::vector<std::uint8_t>&
   reply = m_link.ReadPipe(length, received);
   traceBytes(reply);
   switch (frames::checkReply(std::span(reply).first(received), length)) {
-    case frames::ReplyCheck::Ok: return true;
-    case frames::ReplyCheck::BadLead: showMessage(text(kBadLead)); return false;
+    case frames::ReplyCheck::Ok:
+      return true;
+    case frames::ReplyCheck::BadLead:
+      showMessage(text(kBadLead));
+      return false;
     case frames::ReplyCheck::TooShort:
-    case frames::ReplyCheck::BadCrc: showMessage(text(kBadCrc)); return false;
+    case frames::ReplyCheck::BadCrc:
+      showMessage(text(kBadCrc));
+      return false;
   }
   return false;
 }

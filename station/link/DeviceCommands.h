@@ -18,8 +18,8 @@ enum class DirectoryOutcome { Read, Failed, EmptyJournal };
 // failure shows its message before the command returns.
 class DeviceCommands {
  public:
-  DeviceCommands(DeviceLink& link, platform::Dialogs& dialogs, platform::Sleeper& sleeper,
-                 const LanguageTables& texts, const DownloadVariant& variant, TraceSink trace);
+  DeviceCommands(DeviceLink& link, platform::Dialogs& dialogs, platform::Sleeper& sleeper, const LanguageTables& texts,
+                 const DownloadVariant& variant, TraceSink trace);
 
   bool OpenSession();
   // Fills the variant's descriptors (also when the acknowledgement then fails). A journal

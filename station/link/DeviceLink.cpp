@@ -45,8 +45,10 @@ bool DeviceLink::OpenDevicePipes(const QString& interfacePath) {
   platform::PipeOpening read = m_bus.openPipe(interfacePath, platform::PipeDirection::Read);
   m_readPipe = std::move(read.pipe);
   // One box, with the cause of the last failure.
-  if (!read.result.ok()) showSystemError(read.result.error);
-  else if (!write.result.ok()) showSystemError(write.result.error);
+  if (!read.result.ok())
+    showSystemError(read.result.error);
+  else if (!write.result.ok())
+    showSystemError(write.result.error);
   return true;
 }
 
@@ -54,9 +56,10 @@ std::vector<std::uint8_t> DeviceLink::ReadPipe(std::size_t n, std::size_t& count
   std::vector<std::uint8_t> buffer(n, 0);
   count = 0;
   const platform::IoResult result =
-      m_readPipe ? m_readPipe->read(buffer)
-                 : platform::IoResult::failed(platform::IoStatus::NoDevice,
-                                              QStringLiteral("The read pipe of the journal storage device is not open."));
+      m_readPipe
+          ? m_readPipe->read(buffer)
+          : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                       QStringLiteral("The read pipe of the journal storage device is not open."));
   if (!result.ok()) {
     std::fill(buffer.begin(), buffer.end(), 0);
     showSystemError(result.error);
@@ -69,9 +72,10 @@ std::vector<std::uint8_t> DeviceLink::ReadPipe(std::size_t n, std::size_t& count
 
 bool DeviceLink::WritePipe(std::span<const std::uint8_t> frame) {
   const platform::IoResult result =
-      m_writePipe ? m_writePipe->write(frame)
-                  : platform::IoResult::failed(platform::IoStatus::NoDevice,
-                                               QStringLiteral("The write pipe of the journal storage device is not open."));
+      m_writePipe
+          ? m_writePipe->write(frame)
+          : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                       QStringLiteral("The write pipe of the journal storage device is not open."));
   if (!result.ok()) {
     showSystemError(result.error);
     return false;

@@ -23,45 +23,43 @@ DownloadVariant fiveTableVariant(SystemType type, QString reader, bool runMessag
 
   const DownloadText journalReadFailed = fixed("Ошибка чтения журнaла!");
   const DownloadText journalReadFailedStatus = fixed("Ошибка чтения журнaла событий!");
-  return DownloadVariant{
-      type,
-      std::move(reader),
-      34,
-      {&DownloadTables::JournalDescriptor, &DownloadTables::SectionNameDescriptor,
-       &DownloadTables::SectionPointerDescriptor, &DownloadTables::AdditionalInfoDescriptor,
-       &DownloadTables::DeviceDescriptor},
-      std::move(words),
-      fixed("Не могу отправить команду чтения таблицы !"),
-      {
-          {TableKind::SectionNames, &DownloadTables::SectionNameDescriptor, entry(139), entry(375), entry(322),
-           entry(322)},
-          {TableKind::SectionPointers, &DownloadTables::SectionPointerDescriptor, std::nullopt,
-           fixed("Таблица указателей имен разделов"), std::nullopt, std::nullopt},
-          {TableKind::AdditionalInfo, &DownloadTables::AdditionalInfoDescriptor, std::nullopt,
-           fixed("Таблица дополнительной информации"), journalReadFailed, journalReadFailedStatus},
-          {TableKind::RegisteredDevices, &DownloadTables::DeviceDescriptor, std::nullopt,
-           fixed("Таблица информации о зарег-ых приборах"), std::nullopt, std::nullopt},
-          {TableKind::Journal, &DownloadTables::JournalDescriptor, std::nullopt, fixed("Сам журнал событий"),
-           std::nullopt, std::nullopt},
-      },
-      runMessages};
+  return DownloadVariant{type,
+                         std::move(reader),
+                         34,
+                         {&DownloadTables::JournalDescriptor, &DownloadTables::SectionNameDescriptor,
+                          &DownloadTables::SectionPointerDescriptor, &DownloadTables::AdditionalInfoDescriptor,
+                          &DownloadTables::DeviceDescriptor},
+                         std::move(words),
+                         fixed("Не могу отправить команду чтения таблицы !"),
+                         {
+                             {TableKind::SectionNames, &DownloadTables::SectionNameDescriptor, entry(139), entry(375),
+                              entry(322), entry(322)},
+                             {TableKind::SectionPointers, &DownloadTables::SectionPointerDescriptor, std::nullopt,
+                              fixed("Таблица указателей имен разделов"), std::nullopt, std::nullopt},
+                             {TableKind::AdditionalInfo, &DownloadTables::AdditionalInfoDescriptor, std::nullopt,
+                              fixed("Таблица дополнительной информации"), journalReadFailed, journalReadFailedStatus},
+                             {TableKind::RegisteredDevices, &DownloadTables::DeviceDescriptor, std::nullopt,
+                              fixed("Таблица информации о зарег-ых приборах"), std::nullopt, std::nullopt},
+                             {TableKind::Journal, &DownloadTables::JournalDescriptor, std::nullopt,
+                              fixed("Сам журнал событий"), std::nullopt, std::nullopt},
+                         },
+                         runMessages};
 }
 
 DownloadVariant nxVariant() {
-  return DownloadVariant{
-      SystemType::NX,
-      QStringLiteral("add2.exe"),
-      16,
-      {&DownloadTables::JournalDescriptor, &DownloadTables::AdditionalInfoDescriptor},
-      entries({254, 255, 256, 257, 258, 259}),
-      entry(260),
-      {
-          {TableKind::AdditionalInfo, &DownloadTables::AdditionalInfoDescriptor, std::nullopt, entry(302),
-           std::nullopt, std::nullopt},
-          {TableKind::Journal, &DownloadTables::JournalDescriptor, std::nullopt, entry(305), std::nullopt,
-           std::nullopt},
-      },
-      false};
+  return DownloadVariant{SystemType::NX,
+                         QStringLiteral("add2.exe"),
+                         16,
+                         {&DownloadTables::JournalDescriptor, &DownloadTables::AdditionalInfoDescriptor},
+                         entries({254, 255, 256, 257, 258, 259}),
+                         entry(260),
+                         {
+                             {TableKind::AdditionalInfo, &DownloadTables::AdditionalInfoDescriptor, std::nullopt,
+                              entry(302), std::nullopt, std::nullopt},
+                             {TableKind::Journal, &DownloadTables::JournalDescriptor, std::nullopt, entry(305),
+                              std::nullopt, std::nullopt},
+                         },
+                         false};
 }
 
 }  // namespace

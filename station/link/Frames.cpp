@@ -30,10 +30,8 @@ std::vector<std::uint8_t> directoryRequest() {
 }
 
 std::vector<std::uint8_t> blockRequest(std::uint16_t table, std::uint16_t address) {
-  const std::uint8_t parameters[] = {0x04,
-                                     static_cast<std::uint8_t>(table & 0xFF),
-                                     static_cast<std::uint8_t>(table >> 8),
-                                     static_cast<std::uint8_t>(address & 0xFF),
+  const std::uint8_t parameters[] = {0x04, static_cast<std::uint8_t>(table & 0xFF),
+                                     static_cast<std::uint8_t>(table >> 8), static_cast<std::uint8_t>(address & 0xFF),
                                      static_cast<std::uint8_t>(address >> 8)};
   return request(kReadBlock, parameters);
 }

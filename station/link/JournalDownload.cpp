@@ -82,8 +82,10 @@ void JournalDownload::download() {
 
   if (!m_commands.OpenSession()) return failureEnding();
   switch (m_commands.ReadTableDirectory(m_tables)) {
-    case DirectoryOutcome::Read: break;
-    case DirectoryOutcome::Failed: return failureEnding();
+    case DirectoryOutcome::Read:
+      break;
+    case DirectoryOutcome::Failed:
+      return failureEnding();
     case DirectoryOutcome::EmptyJournal:
       clearBuffer();
       return finishingSteps(false);
@@ -147,7 +149,9 @@ void JournalDownload::parseTable(TableKind kind) {
       trace(text(kSectionPointersHeading));
       for (std::int32_t word : m_tables.SectionPointers) trace(QString::number(word));
       break;
-    case TableKind::AdditionalInfo: m_tables.JournalVector = ParseJournalVector(m_tmpListB); break;
+    case TableKind::AdditionalInfo:
+      m_tables.JournalVector = ParseJournalVector(m_tmpListB);
+      break;
     case TableKind::RegisteredDevices:
       m_tables.RegisteredDevices = ParseRegisteredDevices(m_tmpListB);
       trace(text(kDevicesHeading));
@@ -160,7 +164,8 @@ void JournalDownload::parseTable(TableKind kind) {
                                    std::vector<platform::FormatArg>{index, static_cast<long long>(device.Type)}));
       }
       break;
-    case TableKind::Journal: break;
+    case TableKind::Journal:
+      break;
   }
 }
 
@@ -208,8 +213,6 @@ void JournalDownload::clearBuffer() {
   m_window.downloadBufferCleared();
 }
 
-void JournalDownload::showMessage(const QString& text) {
-  m_dialogs.messageBox(text, QString(), platform::style::kOk);
-}
+void JournalDownload::showMessage(const QString& text) { m_dialogs.messageBox(text, QString(), platform::style::kOk); }
 
 }  // namespace station

@@ -14,9 +14,12 @@ enum class SystemType { Q, NX, NXM };
 template <typename T>
 const T& forSystemType(SystemType type, const T& q, const T& nx, const T& nxm) {
   switch (type) {
-    case SystemType::NX: return nx;
-    case SystemType::NXM: return nxm;
-    case SystemType::Q: break;
+    case SystemType::NX:
+      return nx;
+    case SystemType::NXM:
+      return nxm;
+    case SystemType::Q:
+      break;
   }
   return q;
 }

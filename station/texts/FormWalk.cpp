@@ -14,10 +14,12 @@ class Walker {
   }
 
   void caption(const QString& prefix, FormComponent* c) {
-    if (hasText(c->caption())) add(prefix + QStringLiteral("_Caption"), c->caption(), [c](const QString& t) { c->setCaption(t); });
+    if (hasText(c->caption()))
+      add(prefix + QStringLiteral("_Caption"), c->caption(), [c](const QString& t) { c->setCaption(t); });
   }
   void text(const QString& prefix, FormComponent* c, bool always) {
-    if (always || hasText(c->text())) add(prefix + QStringLiteral("_Text"), c->text(), [c](const QString& t) { c->setText(t); });
+    if (always || hasText(c->text()))
+      add(prefix + QStringLiteral("_Text"), c->text(), [c](const QString& t) { c->setText(t); });
   }
   void items(const QString& prefix, FormComponent* c, bool probe) {
     const QStringList list = c->items();
@@ -27,7 +29,8 @@ class Walker {
       if (sample.isEmpty() || convertsToInteger(sample)) return;
     }
     for (int k = 0; k < list.size(); ++k) {
-      add(prefix + QStringLiteral("_Item") + QString::number(k), list[k], [c, k](const QString& t) { c->setItem(k, t); });
+      add(prefix + QStringLiteral("_Item") + QString::number(k), list[k],
+          [c, k](const QString& t) { c->setItem(k, t); });
     }
   }
 
@@ -40,10 +43,16 @@ class Walker {
       case ComponentKind::RadioButton:
       case ComponentKind::GroupBox:
       case ComponentKind::BitButton:
-      case ComponentKind::TabSheet: caption(prefix, c); break;
+      case ComponentKind::TabSheet:
+        caption(prefix, c);
+        break;
       case ComponentKind::Edit:
-      case ComponentKind::MaskEdit: text(prefix, c, false); break;
-      case ComponentKind::ListBox: items(prefix, c, true); break;
+      case ComponentKind::MaskEdit:
+        text(prefix, c, false);
+        break;
+      case ComponentKind::ListBox:
+        items(prefix, c, true);
+        break;
       case ComponentKind::ComboBox:
         text(prefix, c, true);
         items(prefix, c, true);
@@ -56,7 +65,8 @@ class Walker {
         add(prefix + QStringLiteral("_Caption"), c->labelCaption(), [c](const QString& t) { c->setLabelCaption(t); });
         text(prefix, c, true);
         break;
-      case ComponentKind::Other: break;
+      case ComponentKind::Other:
+        break;
     }
   }
 

@@ -10,8 +10,20 @@ namespace station {
 // The kinds of component whose texts the language layer translates. Anything else (grids,
 // memos, bars, database components) is Other and takes no string id.
 enum class ComponentKind {
-  Label, Edit, Button, CheckBox, RadioButton, ListBox, ComboBox, GroupBox, RadioGroup,
-  BitButton, LabeledEdit, MaskEdit, TabSheet, Other
+  Label,
+  Edit,
+  Button,
+  CheckBox,
+  RadioButton,
+  ListBox,
+  ComboBox,
+  GroupBox,
+  RadioGroup,
+  BitButton,
+  LabeledEdit,
+  MaskEdit,
+  TabSheet,
+  Other
 };
 
 // One component of a window's form resource, as the language layer sees it. A kind answers

@@ -44,16 +44,15 @@ TEST_P(SafeFormatCases, FillsOnlyWhatItKnows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeFormatCases,
-    ::testing::Values(
-        FormatCase{"Text", "раздел %s", {QStringLiteral("склад")}, "раздел склад"},
-        FormatCase{"Integer", "ключ %d", {7LL}, "ключ 7"},
-        FormatCase{"WidthsAndFlags", "%02d:%3d|%-3d|", {5LL, 4LL, 3LL}, "05:  4|3  |"},
-        FormatCase{"NegativeZeroPadded", "%05d", {-42LL}, "-0042"},
-        FormatCase{"Hexadecimal", "TxRxBuffer[%d] - %x", {3LL, 255LL}, "TxRxBuffer[3] - ff"},
-        FormatCase{"PercentSign", "100%% и %d", {1LL}, "100% и 1"},
-        // Placeholders beyond the arguments, unknown ones and a lone % stay literal.
-        FormatCase{"UnknownAndMissingStayLiteral", "%s %s %n %p", {QStringLiteral("a")}, "a %s %n %p"},
-        FormatCase{"LonePercent", "tail %", {1LL}, "tail %"},
-        FormatCase{"IntegerForText", "%s", {12LL}, "12"},
-        FormatCase{"TextForInteger", "%d", {QStringLiteral("x")}, "x"}),
+    ::testing::Values(FormatCase{"Text", "раздел %s", {QStringLiteral("склад")}, "раздел склад"},
+                      FormatCase{"Integer", "ключ %d", {7LL}, "ключ 7"},
+                      FormatCase{"WidthsAndFlags", "%02d:%3d|%-3d|", {5LL, 4LL, 3LL}, "05:  4|3  |"},
+                      FormatCase{"NegativeZeroPadded", "%05d", {-42LL}, "-0042"},
+                      FormatCase{"Hexadecimal", "TxRxBuffer[%d] - %x", {3LL, 255LL}, "TxRxBuffer[3] - ff"},
+                      FormatCase{"PercentSign", "100%% и %d", {1LL}, "100% и 1"},
+                      // Placeholders beyond the arguments, unknown ones and a lone % stay literal.
+                      FormatCase{"UnknownAndMissingStayLiteral", "%s %s %n %p", {QStringLiteral("a")}, "a %s %n %p"},
+                      FormatCase{"LonePercent", "tail %", {1LL}, "tail %"},
+                      FormatCase{"IntegerForText", "%s", {12LL}, "12"},
+                      FormatCase{"TextForInteger", "%d", {QStringLiteral("x")}, "x"}),
     testing_support::byName);

@@ -47,9 +47,9 @@ TEST(IniFile, MissingFileGivesDefault) {
 }
 
 TEST(StringLibrary, ParsesDefinesIdsAndSkipsTheRest) {
-  const auto lib = StringLibrary::fromLines({
-      "// comment", "#define rsBoot_Caption 1", "#define rsOther 2", "", "rsBoot_Caption \"Выбор \"типа\"\"",
-      "2 \"\"", "1324 \"Выйти из программы?\"", "garbage line", "rsUnknown \"x\""});
+  const auto lib = StringLibrary::fromLines({"// comment", "#define rsBoot_Caption 1", "#define rsOther 2", "",
+                                             "rsBoot_Caption \"Выбор \"типа\"\"", "2 \"\"",
+                                             "1324 \"Выйти из программы?\"", "garbage line", "rsUnknown \"x\""});
   QString out = "keep";
   EXPECT_EQ(lib.lookup(1, 100, out), 12);
   EXPECT_EQ(out, QStringLiteral("Выбор \"типа\""));
@@ -122,9 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TextFileOnFullDisk,
 TEST(TextFile, WithinTheLimitTheFileIsReplacedWhole) {
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
-  const QStringList answer = testing_support::runWithFileSizeLimit(100, [&] {
-    return QStringList{writeTextLines(path, {"new"}).ok ? "ok" : "failed"};
-  });
+  const QStringList answer = testing_support::runWithFileSizeLimit(
+      100, [&] { return QStringList{writeTextLines(path, {"new"}).ok ? "ok" : "failed"}; });
   EXPECT_EQ(answer, QStringList{"ok"});
   EXPECT_EQ(dir.read("X.mes"), "new\r\n");
 }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
-#include <gtest/gtest.h>
 #include <numeric>
 
 #include "platform/serial/SerialPort.h"

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <stdexcept>

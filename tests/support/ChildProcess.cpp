@@ -1,9 +1,10 @@
 #include "support/ChildProcess.h"
 
-#include <cerrno>
-#include <exception>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <exception>
 
 namespace testing_support {
 

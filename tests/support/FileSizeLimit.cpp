@@ -1,9 +1,10 @@
 #include "support/FileSizeLimit.h"
 
+#include <sys/resource.h>
+
 #include <QDataStream>
 #include <QIODevice>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "support/ChildProcess.h"
 

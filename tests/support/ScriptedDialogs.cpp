@@ -10,10 +10,14 @@ DialogAnswer defaultAnswer(const platform::MessageBoxRequest& r) {
   const bool second = r.defaultButton == 1;
   const bool third = r.defaultButton == 2;
   switch (r.buttons) {
-    case DialogButtons::Ok: return DialogAnswer::Ok;
-    case DialogButtons::OkCancel: return second ? DialogAnswer::Cancel : DialogAnswer::Ok;
-    case DialogButtons::YesNo: return second ? DialogAnswer::No : DialogAnswer::Yes;
-    case DialogButtons::YesNoCancel: return third ? DialogAnswer::Cancel : second ? DialogAnswer::No : DialogAnswer::Yes;
+    case DialogButtons::Ok:
+      return DialogAnswer::Ok;
+    case DialogButtons::OkCancel:
+      return second ? DialogAnswer::Cancel : DialogAnswer::Ok;
+    case DialogButtons::YesNo:
+      return second ? DialogAnswer::No : DialogAnswer::Yes;
+    case DialogButtons::YesNoCancel:
+      return third ? DialogAnswer::Cancel : second ? DialogAnswer::No : DialogAnswer::Yes;
   }
   return DialogAnswer::Closed;
 }

@@ -8,9 +8,12 @@ namespace testing_support {
 
 inline std::string systemTypeName(station::SystemType type) {
   switch (type) {
-    case station::SystemType::Q: return "Q";
-    case station::SystemType::NX: return "NX";
-    case station::SystemType::NXM: return "NXM";
+    case station::SystemType::Q:
+      return "Q";
+    case station::SystemType::NX:
+      return "NX";
+    case station::SystemType::NXM:
+      return "NXM";
   }
   return "Unknown";
 }

@@ -13,7 +13,9 @@ class TempFolder {
  public:
   QString path() const { return m_dir.path(); }
   QString file(const QString& name) const { return m_dir.filePath(name); }
-  QString write(const QString& name, const QString& text) const { return writeBytes(name, platform::encodeCp1251(text)); }
+  QString write(const QString& name, const QString& text) const {
+    return writeBytes(name, platform::encodeCp1251(text));
+  }
   QString writeBytes(const QString& name, const QByteArray& bytes) const {
     QFile f(file(name));
     f.open(QIODevice::WriteOnly);

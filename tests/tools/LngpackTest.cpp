@@ -20,7 +20,9 @@ PackRun lngpack(const QStringList& args) {
 
 TEST(Lngpack, JoinsUtf8SourcesIntoOneCp1251LibraryWithCrLf) {
   testing_support::TempFolder dir;
-  const QString first = dir.writeBytes("a.lng", "\xEF\xBB\xBF" "1 \"\xD0\x94\xD0\xB0\"\r\n");
+  const QString first = dir.writeBytes("a.lng",
+                                       "\xEF\xBB\xBF"
+                                       "1 \"\xD0\x94\xD0\xB0\"\r\n");
   const QString second = dir.writeBytes("b.lng", "2 \"\xD0\x9D\xD0\xB5\xD1\x82\"\n// \xE2\x80\x94 ok\n");
   const PackRun run = lngpack({dir.file("out.lng"), first, second});
   EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -40,11 +40,14 @@ class JournalImageBuilder {
   JournalImageBuilder& record(std::size_t r, const RecordFields& f) {
     const std::array<std::uint8_t, 10> fields{f.code, f.number, f.seconds, f.minutes, f.hours,
                                               f.day,  f.month,  f.year,    f.section, f.bank};
-    std::copy(fields.begin(), fields.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(kJournalHeaderSize + r * kEventRecordSize));
+    std::copy(fields.begin(), fields.end(),
+              m_bytes.begin() + static_cast<std::ptrdiff_t>(kJournalHeaderSize + r * kEventRecordSize));
     return *this;
   }
   const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
-  DecodedJournal decode(std::size_t received = kJournalImageSize) const { return DecodeJournalImage(m_bytes, received); }
+  DecodedJournal decode(std::size_t received = kJournalImageSize) const {
+    return DecodeJournalImage(m_bytes, received);
+  }
 
  private:
   std::vector<std::uint8_t> m_bytes;

@@ -47,17 +47,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"PowerOnHasNoSource", rec(0, 9, 3, 1), "Включение питания:", "пульт", " ", ""},
         TextCase{"ArmedByCodeWithRoom", rec(1, 7, 3, 0), "Взят", "раздел №3 (кухня)", "по коду №7", ""},
         TextCase{"ArmedByKeyLastRoom", rec(4, 12, 5, 0), "Взят", "раздел №5 (этаж 3)", "по ключу ТМ №12", ""},
-        TextCase{"SectionWithoutNameEndsInBlank", rec(6, 2, 2, 0), "Взят автоматически", "раздел №2 ", "Автовзятие", ""},
+        TextCase{"SectionWithoutNameEndsInBlank", rec(6, 2, 2, 0), "Взят автоматически", "раздел №2 ", "Автовзятие",
+                 ""},
         TextCase{"RoomIndexOutsideTable", rec(3, 1, 6, 0), "Снят", "раздел №6 ", "по коду №1", ""},
         TextCase{"SectionOutsideSixteen", rec(3, 1, 17, 0), "Снят", "раздел №17 ", "по коду №1", ""},
         TextCase{"TransmitterInBankTwo", rec(16, 5, 1, 2), "Тревога", "раздел №1 ", "Тревога:", "РПД №100"},
         TextCase{"TransmitterBankOutOfRange", rec(16, 5, 1, 4), "Тревога", "раздел №1 ", "Тревога:", "РПД №4"},
-        TextCase{"TransmitterZeroHasNoSource", rec(7, 0, 1, 1), "Неисправность", "раздел №1 ", "Неисправность питания:", ""},
+        TextCase{"TransmitterZeroHasNoSource", rec(7, 0, 1, 1), "Неисправность", "раздел №1 ",
+                 "Неисправность питания:", ""},
         TextCase{"FireLastTransmitter", rec(19, 48, 1, 3), "Пожар", "раздел №1 ", "Пожар:", "РПД №191"},
         TextCase{"ReceiverOne", rec(39, 0, 0, 0), "Тревога", "системы", "Вскрытие", "РПУ №1"},
         TextCase{"ReceiverOutOfRange", rec(39, 0, 0, 7), "Тревога", "системы", "Вскрытие", "РПУ №"},
         TextCase{"LastCode", rec(41, 0, 0, 3), "Тревога", "системы", "Нет связи:", "РПУ №4"},
-        TextCase{"RadioBlockingEventEndsInBlank", rec(24, 0, 0, 1), "Неисправность ", "системы", "Блокировка радиоканала:", "РПУ №2"},
+        TextCase{"RadioBlockingEventEndsInBlank", rec(24, 0, 0, 1), "Неисправность ", "системы",
+                 "Блокировка радиоканала:", "РПУ №2"},
         TextCase{"GsmFaultNumber", rec(26, 3, 0, 9), "Неисправность", "системы", "Неисправность №3", "GSM"},
         TextCase{"PanelSourceAlone", rec(21, 4, 2, 2), "Неисправность", "системы", "Вскрытие:", "пульт"},
         TextCase{"GsmRecovery", rec(37, 4, 2, 2), "Восстановление", "системы", "Восстановление неиспр.:", "GSM"}),
@@ -86,13 +89,14 @@ TEST_P(DateTimeTextTest, WritesTwoDigitParts) {
   EXPECT_EQ(journal.rows[0].time, c.time);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DateTimeTextTest,
-                         ::testing::Values(StampCase{"Evening", 0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
-                                           StampCase{"Midnight", 0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
-                                           StampCase{"ZeroDayAndMonth", 0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
-                                           // a year byte of 100 or more is shown whole
-                                           StampCase{"YearAbove99", 0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateTimeTextTest,
+    ::testing::Values(StampCase{"Evening", 0x05, 0x12, 9, 0x23, 0x05, 0x00, "05.12.09", "23:05:00"},
+                      StampCase{"Midnight", 0x31, 0x01, 10, 0x00, 0x59, 0x09, "31.01.10", "00:59:09"},
+                      StampCase{"ZeroDayAndMonth", 0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
+                      // a year byte of 100 or more is shown whole
+                      StampCase{"YearAbove99", 0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every text as the panel's journal shows it, blanks included: the filters compare whole texts.
 TEST(EventTablesTest, HoldTheirRowsExactly) {
@@ -152,14 +156,14 @@ TEST(EventTablesTest, HoldTheirRowsExactly) {
 
 TEST(LookupRoomNameTest, NamesEveryIndexOfTheTable) {
   const std::array<QStringView, kRoomNameCount> names{
-      u"авар.сигн-я", u"балкон", u"бойлерная", u"ванная", u"ворота", u"вход.дверь", u"дверь гаража",
-      u"гараж", u"гостинная", u"детская", u"зал", u"зап.выход", u"каб.бухг-ра", u"каб.дир-ра", u"кабинет",
-      u"кладовка", u"комната 1", u"комната 2", u"комната 3", u"комната 4", u"комната 5", u"комната 6",
-      u"комната 7", u"комната 8", u"комната 9", u"коридор", u"кухня", u"лестница", u"мансарда", u"объем",
-      u"объем 1", u"объем 2", u"объем 3", u"охр.сигн-я", u"периметр 1", u"периметр 2", u"периметр",
-      u"подвал", u"пож.сигн-я", u"пост охраны", u"приемная", u"прихожая", u"санузел", u"сауна", u"серверная",
-      u"склад", u"склад 1", u"склад 2", u"спальня", u"столовая", u"техн.этаж", u"трев.сигн-я", u"туалет",
-      u"этаж 1", u"этаж 2", u"этаж 3"};
+      u"авар.сигн-я", u"балкон",    u"бойлерная",   u"ванная",     u"ворота",      u"вход.дверь",  u"дверь гаража",
+      u"гараж",       u"гостинная", u"детская",     u"зал",        u"зап.выход",   u"каб.бухг-ра", u"каб.дир-ра",
+      u"кабинет",     u"кладовка",  u"комната 1",   u"комната 2",  u"комната 3",   u"комната 4",   u"комната 5",
+      u"комната 6",   u"комната 7", u"комната 8",   u"комната 9",  u"коридор",     u"кухня",       u"лестница",
+      u"мансарда",    u"объем",     u"объем 1",     u"объем 2",    u"объем 3",     u"охр.сигн-я",  u"периметр 1",
+      u"периметр 2",  u"периметр",  u"подвал",      u"пож.сигн-я", u"пост охраны", u"приемная",    u"прихожая",
+      u"санузел",     u"сауна",     u"серверная",   u"склад",      u"склад 1",     u"склад 2",     u"спальня",
+      u"столовая",    u"техн.этаж", u"трев.сигн-я", u"туалет",     u"этаж 1",      u"этаж 2",      u"этаж 3"};
   std::array<std::uint8_t, kSectionCount> rooms{};
   for (int index = 1; index <= kRoomNameCount; ++index) {
     rooms[7] = static_cast<std::uint8_t>(index);
@@ -217,7 +221,11 @@ TEST(DecodeJournalImageTest, RotationCountIsReadHighByteFirst) {
   // The panel's clock was set back once, between the third and the fourth event: the reordering
   // by time stamps cannot bring a wrongly rotated journal back, so only the rotation decides.
   JournalImageBuilder image;
-  image.header(4, 1).record(0, at(0x01, 0x11)).record(1, at(0x01, 0x10)).record(2, at(0x01, 0x12)).record(3, at(0x01, 0x13));
+  image.header(4, 1)
+      .record(0, at(0x01, 0x11))
+      .record(1, at(0x01, 0x10))
+      .record(2, at(0x01, 0x12))
+      .record(3, at(0x01, 0x13));
   const DecodedJournal journal = image.decode();
   EXPECT_EQ(column(journal, &EventRow::time), QStringList({"12:10:00", "12:12:00", "12:13:00", "12:11:00"}));
   EXPECT_EQ(column(journal, &EventRow::number), QStringList({" 1", " 2", " 3", " 4"}));
@@ -226,7 +234,12 @@ TEST(DecodeJournalImageTest, RotationCountIsReadHighByteFirst) {
 TEST(DecodeJournalImageTest, RowsWrittenAfterTheWrapGoBehindTheLast) {
   // After the rotation the first two rows are later than the last one, the third earlier.
   JournalImageBuilder image;
-  image.header(5, 0).record(0, at(0x09, 1)).record(1, at(0x09, 2)).record(2, at(0x05, 3)).record(3, at(0x06, 4)).record(4, at(0x07, 5));
+  image.header(5, 0)
+      .record(0, at(0x09, 1))
+      .record(1, at(0x09, 2))
+      .record(2, at(0x05, 3))
+      .record(3, at(0x06, 4))
+      .record(4, at(0x07, 5));
   const DecodedJournal journal = image.decode();
   EXPECT_EQ(column(journal, &EventRow::detail),
             QStringList({"по коду №3", "по коду №4", "по коду №5", "по коду №1", "по коду №2"}));

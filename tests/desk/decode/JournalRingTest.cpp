@@ -20,18 +20,17 @@ TEST_P(RingOrderTest, ReadsFromTheOldestRecord) {
   EXPECT_EQ(ringOrder(c.count, c.rotation, c.available), c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingOrderTest,
-                         ::testing::Values(RingCase{"Rotation2", 5, 2, 5, {2, 3, 4, 0, 1}},  // A..E with K = 2: C D E A B
-                                           RingCase{"Rotation7IsRotation2", 5, 7, 5, {2, 3, 4, 0, 1}},
-                                           RingCase{"FullTurn", 5, 5, 5, {0, 1, 2, 3, 4}},
-                                           RingCase{"NoRotation", 5, 0, 5, {0, 1, 2, 3, 4}},
-                                           RingCase{"EmptyRing", 0, 3, 0, {}},
-                                           RingCase{"OneRecord", 1, 9, 1, {0}},
-                                           // records 3 and 4 not received
-                                           RingCase{"PartlyReceived", 5, 2, 3, {2, 0, 1}},
-                                           RingCase{"PartlyReceivedStartMissing", 5, 4, 3, {0, 1, 2}},
-                                           RingCase{"NothingReceived", 5, 2, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RingOrderTest,
+    ::testing::Values(RingCase{"Rotation2", 5, 2, 5, {2, 3, 4, 0, 1}},  // A..E with K = 2: C D E A B
+                      RingCase{"Rotation7IsRotation2", 5, 7, 5, {2, 3, 4, 0, 1}},
+                      RingCase{"FullTurn", 5, 5, 5, {0, 1, 2, 3, 4}}, RingCase{"NoRotation", 5, 0, 5, {0, 1, 2, 3, 4}},
+                      RingCase{"EmptyRing", 0, 3, 0, {}}, RingCase{"OneRecord", 1, 9, 1, {0}},
+                      // records 3 and 4 not received
+                      RingCase{"PartlyReceived", 5, 2, 3, {2, 0, 1}},
+                      RingCase{"PartlyReceivedStartMissing", 5, 4, 3, {0, 1, 2}},
+                      RingCase{"NothingReceived", 5, 2, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RingStartTest, IsZeroForAnEmptyRing) {
   EXPECT_EQ(ringStart(0, 7), 0u);

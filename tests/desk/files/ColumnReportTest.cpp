@@ -8,8 +8,8 @@ namespace {
 
 TEST(ColumnReportTest, FieldsStandAtTheirColumns) {
   const QString line = RowLine({"05.12.09", "23:05:00", "Взят", "раздел №3 (кухня)", "по коду №7", ""});
-  const QString expected = "1.   05.12.09  23:05:00  Взят" + QString(20, u' ') + "раздел №3 (кухня)" + QString(8, u' ') +
-                           "по коду №7" + QString(15, u' ');
+  const QString expected = "1.   05.12.09  23:05:00  Взят" + QString(20, u' ') + "раздел №3 (кухня)" +
+                           QString(8, u' ') + "по коду №7" + QString(15, u' ');
   EXPECT_EQ(placeAtColumnStops(ColumnReportNumber(1), line, {15, 25, 49, 74, 99}), expected);
   EXPECT_EQ(expected.size(), 99);
 }
@@ -30,23 +30,28 @@ struct PrefixCase {
 
 class ColumnReportNumberTest : public ::testing::TestWithParam<PrefixCase> {};
 
-TEST_P(ColumnReportNumberTest, FiveCharactersUpTo999) { EXPECT_EQ(ColumnReportNumber(GetParam().n), GetParam().prefix); }
+TEST_P(ColumnReportNumberTest, FiveCharactersUpTo999) {
+  EXPECT_EQ(ColumnReportNumber(GetParam().n), GetParam().prefix);
+}
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ColumnReportNumberTest,
                          ::testing::Values(PrefixCase{7, "7.   "}, PrefixCase{9, "9.   "}, PrefixCase{10, "10.  "},
                                            PrefixCase{42, "42.  "}, PrefixCase{99, "99.  "}, PrefixCase{100, "100. "},
-                                           PrefixCase{512, "512. "}, PrefixCase{999, "999. "}, PrefixCase{1000, "1000.  "}),
+                                           PrefixCase{512, "512. "}, PrefixCase{999, "999. "},
+                                           PrefixCase{1000, "1000.  "}),
                          [](const auto& info) { return "Number" + std::to_string(info.param.n); });
 
 TEST(ColumnReportTest, HeadingHintAndColumnTitlesBySource) {
-  const QStringList lines = {RowLine({"05.12.09", "23:05:00", "Взят", "a", "d", ""}), LostEventsMarker("5-8 дн.    !!!")};
+  const QStringList lines = {RowLine({"05.12.09", "23:05:00", "Взят", "a", "d", ""}),
+                             LostEventsMarker("5-8 дн.    !!!")};
   const QStringList journal = ColumnReport(ReportSource::Journal, "/tmp/X.txt", lines);
   ASSERT_EQ(journal.size(), 7);
   EXPECT_EQ(journal[0], "             Содержимое журнала из файла /tmp/X.txt");
   EXPECT_EQ(journal[1], "<Для удобства просмотра журнала в параметрах страницы выбрать АЛЬБОМНАЯ ориентация >");
   EXPECT_EQ(journal[2], "  ");
   EXPECT_EQ(journal[3],
-            "№       Дата      Время      Cобытие              Область события       Детализация события      Источник события    ");
+            "№       Дата      Время      Cобытие              Область события       Детализация события      Источник "
+            "события    ");
   EXPECT_EQ(journal[3].size(), 117);
   EXPECT_EQ(journal[3].count(QChar(u'C')), 1);  // Latin, before обытие
   EXPECT_EQ(journal[4], "  ");
@@ -57,7 +62,8 @@ TEST(ColumnReportTest, HeadingHintAndColumnTitlesBySource) {
   EXPECT_EQ(selection[0], "             Выборка журнала из файла /tmp/Y.doc");
   EXPECT_EQ(selection[1], journal[1]);
   EXPECT_EQ(selection[3],
-            "№       Дата    Время        Cобытие              Область события       Детализация события      Источник события    ");
+            "№       Дата    Время        Cобытие              Область события       Детализация события      Источник "
+            "события    ");
   EXPECT_EQ(selection[3].size(), 117);
   EXPECT_EQ(selection[3].count(QChar(u'C')), 1);
 }

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, IsMesFileTest,
                          ::testing::Values(MesCase{"RowLine", "05.12.09R23:05:00R", true},
                                            MesCase{"Marker", " R!!!R", true},
                                            MesCase{"DigitNinth", "05.12.0912:00", false},
-                                           MesCase{"DateOnly", "05.12.09", false},
-                                           MesCase{"RSecond", "xR", true}, MesCase{"RFirst", "R", false},
-                                           MesCase{"Empty", "", false}, MesCase{"SmallR", "12345678r", false}),
+                                           MesCase{"DateOnly", "05.12.09", false}, MesCase{"RSecond", "xR", true},
+                                           MesCase{"RFirst", "R", false}, MesCase{"Empty", "", false},
+                                           MesCase{"SmallR", "12345678r", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonthNameTest, EnglishNamesForOneToTwelveOnly) {
@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ThreeDigitPartsTest,
 
 TEST(EventFileTest, AFirstLineWithoutADateOfTheDecoderIsStillRefused) {
   for (const QString& date : QStringList{"1.003.160", "01.03.1600", "01.03.1a0", "01-03-160"}) {
-    EXPECT_EQ(EventFile::parse({"1", RowLine(QStringList{date} + kRow.mid(1))}).error, Error::NotEventFile) << date.toStdString();
+    EXPECT_EQ(EventFile::parse({"1", RowLine(QStringList{date} + kRow.mid(1))}).error, Error::NotEventFile)
+        << date.toStdString();
   }
 }
 

@@ -8,7 +8,12 @@
 namespace desk {
 namespace {
 
-const QStringList kTitles{"   №", "   Дата", "  Время", "         Cобытие", "       Область события", "  Детализация события",
+const QStringList kTitles{"   №",
+                          "   Дата",
+                          "  Время",
+                          "         Cобытие",
+                          "       Область события",
+                          "  Детализация события",
                           " Источник события"};
 
 // A journal of one row per case the criteria tell apart.
@@ -52,99 +57,90 @@ TEST_P(FilterJournalTest, SelectsTheUnionOfTheTickedCriteria) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterJournalTest,
-    ::testing::Values(
-        FilterCase{"NothingTicked", [](EventFilter&) {}, {}},
-        FilterCase{"ZoneOneOrAlarmEachOnceInOrder",
-                   [](EventFilter& f) {
-                     f.byZone = f.byEvent = true;
-                     f.zones[0] = true;
-                     f.events[static_cast<std::size_t>(EventBox::Alarm)] = true;
-                   },
-                   {2, 3, 9}},
-        FilterCase{"SectionWithAndWithoutRoomName",
-                   [](EventFilter& f) {
-                     f.byZone = true;
-                     f.zones[2] = true;
-                   },
-                   {3, 7}},
-        FilterCase{"FifteenIsNotOne",
-                   [](EventFilter& f) {
-                     f.byZone = true;
-                     f.zones[14] = true;
-                   },
-                   {5}},
-        FilterCase{"SwitchOffIgnoresItsBoxes",
-                   [](EventFilter& f) {
-                     f.zones.fill(true);
-                     f.events.fill(true);
-                   },
-                   {}},
-        FilterCase{"ConsoleInAreaOrSource",
-                   [](EventFilter& f) {
-                     f.bySystem = f.pult = true;
-                   },
-                   {1}},
-        FilterCase{"RpuByNumber",
-                   [](EventFilter& f) {
-                     f.bySystem = f.rpu = true;
-                     f.rpuN[1] = true;
-                   },
-                   {4}},
-        FilterCase{"RpdRangeRaisedToItsStart",
-                   [](EventFilter& f) {
-                     f.bySystem = f.rpd = true;
-                     f.rpdFrom = 4;
-                     f.rpdTo = 2;
-                   },
-                   {3}},
-        FilterCase{"RpdRange",
-                   [](EventFilter& f) {
-                     f.bySystem = f.rpd = true;
-                     f.rpdFrom = 2;
-                     f.rpdTo = 4;
-                   },
-                   {3, 9}},
-        FilterCase{"Gsm",
-                   [](EventFilter& f) {
-                     f.bySystem = f.gsm = true;
-                   },
-                   {6}},
-        FilterCase{"PeriodAcrossTheYearEnd",
-                   [](EventFilter& f) {
-                     f.byDate = true;
-                     f.period = period(28, 12, 2008, 3, 1, 2009);
-                   },
-                   {1, 2, 3, 4}},
-        FilterCase{"DaysAreNotCheckedAgainstTheMonth",
-                   [](EventFilter& f) {
-                     f.byDate = true;
-                     f.period = period(1, 2, 2009, 5, 3, 2009);
-                   },
-                   {6, 7}},
-        FilterCase{"ToBeforeFromIsOneDay",
-                   [](EventFilter& f) {
-                     f.byDate = true;
-                     f.period = period(5, 3, 2009, 1, 3, 2009);
-                   },
-                   {7}},
-        FilterCase{"TakeOnAndAutomatic",
-                   [](EventFilter& f) {
-                     f.byEvent = true;
-                     f.events[static_cast<std::size_t>(EventBox::OnLine)] = true;
-                   },
-                   {2, 7}},
-        FilterCase{"OpeningOnlyWithItsColon",
-                   [](EventFilter& f) {
-                     f.byEvent = true;
-                     f.events[static_cast<std::size_t>(EventBox::Damage)] = true;
-                   },
-                   {4}},
-        FilterCase{"MarkerAndBadDateNeverSelected",
-                   [](EventFilter& f) {
-                     f.byDate = true;
-                     f.period = period(1, 1, 2006, 31, 12, 2010);
-                   },
-                   {1, 2, 3, 4, 5, 6, 7}}),
+    ::testing::Values(FilterCase{"NothingTicked", [](EventFilter&) {}, {}},
+                      FilterCase{"ZoneOneOrAlarmEachOnceInOrder",
+                                 [](EventFilter& f) {
+                                   f.byZone = f.byEvent = true;
+                                   f.zones[0] = true;
+                                   f.events[static_cast<std::size_t>(EventBox::Alarm)] = true;
+                                 },
+                                 {2, 3, 9}},
+                      FilterCase{"SectionWithAndWithoutRoomName",
+                                 [](EventFilter& f) {
+                                   f.byZone = true;
+                                   f.zones[2] = true;
+                                 },
+                                 {3, 7}},
+                      FilterCase{"FifteenIsNotOne",
+                                 [](EventFilter& f) {
+                                   f.byZone = true;
+                                   f.zones[14] = true;
+                                 },
+                                 {5}},
+                      FilterCase{"SwitchOffIgnoresItsBoxes",
+                                 [](EventFilter& f) {
+                                   f.zones.fill(true);
+                                   f.events.fill(true);
+                                 },
+                                 {}},
+                      FilterCase{"ConsoleInAreaOrSource", [](EventFilter& f) { f.bySystem = f.pult = true; }, {1}},
+                      FilterCase{"RpuByNumber",
+                                 [](EventFilter& f) {
+                                   f.bySystem = f.rpu = true;
+                                   f.rpuN[1] = true;
+                                 },
+                                 {4}},
+                      FilterCase{"RpdRangeRaisedToItsStart",
+                                 [](EventFilter& f) {
+                                   f.bySystem = f.rpd = true;
+                                   f.rpdFrom = 4;
+                                   f.rpdTo = 2;
+                                 },
+                                 {3}},
+                      FilterCase{"RpdRange",
+                                 [](EventFilter& f) {
+                                   f.bySystem = f.rpd = true;
+                                   f.rpdFrom = 2;
+                                   f.rpdTo = 4;
+                                 },
+                                 {3, 9}},
+                      FilterCase{"Gsm", [](EventFilter& f) { f.bySystem = f.gsm = true; }, {6}},
+                      FilterCase{"PeriodAcrossTheYearEnd",
+                                 [](EventFilter& f) {
+                                   f.byDate = true;
+                                   f.period = period(28, 12, 2008, 3, 1, 2009);
+                                 },
+                                 {1, 2, 3, 4}},
+                      FilterCase{"DaysAreNotCheckedAgainstTheMonth",
+                                 [](EventFilter& f) {
+                                   f.byDate = true;
+                                   f.period = period(1, 2, 2009, 5, 3, 2009);
+                                 },
+                                 {6, 7}},
+                      FilterCase{"ToBeforeFromIsOneDay",
+                                 [](EventFilter& f) {
+                                   f.byDate = true;
+                                   f.period = period(5, 3, 2009, 1, 3, 2009);
+                                 },
+                                 {7}},
+                      FilterCase{"TakeOnAndAutomatic",
+                                 [](EventFilter& f) {
+                                   f.byEvent = true;
+                                   f.events[static_cast<std::size_t>(EventBox::OnLine)] = true;
+                                 },
+                                 {2, 7}},
+                      FilterCase{"OpeningOnlyWithItsColon",
+                                 [](EventFilter& f) {
+                                   f.byEvent = true;
+                                   f.events[static_cast<std::size_t>(EventBox::Damage)] = true;
+                                 },
+                                 {4}},
+                      FilterCase{"MarkerAndBadDateNeverSelected",
+                                 [](EventFilter& f) {
+                                   f.byDate = true;
+                                   f.period = period(1, 1, 2006, 31, 12, 2010);
+                                 },
+                                 {1, 2, 3, 4, 5, 6, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventFilterTest, CorrectionsBringTheUpperBoundsUpAndShowInTheChoice) {
@@ -178,7 +174,8 @@ TEST(FillReportTest, RowsRenumberedUnderTheTitles) {
   FillReport(journal(), {3, 7}, report);
   ASSERT_EQ(report.rows(), 3);
   EXPECT_EQ(report.rowTexts(0), kTitles);
-  EXPECT_EQ(report.rowTexts(1), QStringList({"   1", "01.01.09", "10:00:00", "Тревога", "раздел №3 ", "Тревога:", "РПД №5"}));
+  EXPECT_EQ(report.rowTexts(1),
+            QStringList({"   1", "01.01.09", "10:00:00", "Тревога", "раздел №3 ", "Тревога:", "РПД №5"}));
   EXPECT_EQ(report.cell(0, 2), "   2");
   EXPECT_EQ(report.cell(1, 2), "05.03.09");
   EXPECT_FALSE(IsEmptyReport(report));
@@ -219,31 +216,56 @@ TEST(FillReportTest, NoLimitOnTheNumberOfHits) {
 
 // Event and detail texts of every event code the panel writes, code c in row c + 1.
 const std::vector<std::pair<QString, QString>> kCodeTexts{
-    {"Включение питания:", " "}, {"Взят", "по коду №1"}, {"Взят #", "по коду №1"}, {"Снят", "по коду №1"},
-    {"Взят", "по ключу ТМ №1"}, {"Снят", "по ключу ТМ №1"}, {"Взят автоматически", "Автовзятие"},
-    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"}, {"Неисправность", "Нет связи:"},
-    {"Неисправность", "Неисправность общая:"}, {"Восстановление", "Восстановление питания:"},
-    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление связи:"},
-    {"Восстановление", "Восстановление неисправности:"}, {"Внимание", "Внимание:"}, {"Тревога", "Тревога:"},
-    {"Тревога", "Вскрытие:"}, {"Тревога", "Нет связи:"}, {"Пожар", "Пожар:"},
-    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"},
-    {"Неисправность", "Неисправность питания:"}, {"Неисправность", "Вскрытие:"},
-    {"Неисправность ", "Блокировка радиоканала:"}, {"Неисправность", "Нет связи:"},
-    {"Неисправность", "Неисправность №3"}, {"Неисправность ", "Нет SIM карты:"}, {"Неисправность ", "Нет PIN кода:"},
-    {"Неисправность ", "Нет сети:"}, {"Восстановление", "Восстановление питания:"},
-    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление питания:"},
-    {"Восстановление", "Восстановление вскрытия:"}, {"Восстановление", "Восстановление радиоканала:"},
-    {"Восстановление", "Восстановление связи:"}, {"Восстановление", "Восстановление связи:"},
-    {"Восстановление", "Восстановление неиспр.:"}, {"Тревога", "Вскрытие"}, {"Тревога", "Вскрытие"},
-    {"Тревога", "Блокировка радиоканала"}, {"Тревога", "Нет связи:"},
+    {"Включение питания:", " "},
+    {"Взят", "по коду №1"},
+    {"Взят #", "по коду №1"},
+    {"Снят", "по коду №1"},
+    {"Взят", "по ключу ТМ №1"},
+    {"Снят", "по ключу ТМ №1"},
+    {"Взят автоматически", "Автовзятие"},
+    {"Неисправность", "Неисправность питания:"},
+    {"Неисправность", "Вскрытие:"},
+    {"Неисправность", "Нет связи:"},
+    {"Неисправность", "Неисправность общая:"},
+    {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"},
+    {"Восстановление", "Восстановление связи:"},
+    {"Восстановление", "Восстановление неисправности:"},
+    {"Внимание", "Внимание:"},
+    {"Тревога", "Тревога:"},
+    {"Тревога", "Вскрытие:"},
+    {"Тревога", "Нет связи:"},
+    {"Пожар", "Пожар:"},
+    {"Неисправность", "Неисправность питания:"},
+    {"Неисправность", "Вскрытие:"},
+    {"Неисправность", "Неисправность питания:"},
+    {"Неисправность", "Вскрытие:"},
+    {"Неисправность ", "Блокировка радиоканала:"},
+    {"Неисправность", "Нет связи:"},
+    {"Неисправность", "Неисправность №3"},
+    {"Неисправность ", "Нет SIM карты:"},
+    {"Неисправность ", "Нет PIN кода:"},
+    {"Неисправность ", "Нет сети:"},
+    {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"},
+    {"Восстановление", "Восстановление питания:"},
+    {"Восстановление", "Восстановление вскрытия:"},
+    {"Восстановление", "Восстановление радиоканала:"},
+    {"Восстановление", "Восстановление связи:"},
+    {"Восстановление", "Восстановление связи:"},
+    {"Восстановление", "Восстановление неиспр.:"},
+    {"Тревога", "Вскрытие"},
+    {"Тревога", "Вскрытие"},
+    {"Тревога", "Блокировка радиоканала"},
+    {"Тревога", "Нет связи:"},
 };
 
 const platform::TextGrid& everyCodeJournal() {
   static platform::TextGrid grid(7, static_cast<int>(kCodeTexts.size()) + 1);
   grid.setRowTexts(0, kTitles);
   for (std::size_t c = 0; c < kCodeTexts.size(); ++c) {
-    grid.setRowTexts(static_cast<int>(c) + 1, {"", "01.01.09", "10:00:00", kCodeTexts[c].first, "системы",
-                                               kCodeTexts[c].second, ""});
+    grid.setRowTexts(static_cast<int>(c) + 1,
+                     {"", "01.01.09", "10:00:00", kCodeTexts[c].first, "системы", kCodeTexts[c].second, ""});
   }
   return grid;
 }
@@ -265,24 +287,23 @@ TEST_P(EventBoxTest, SelectsTheRowsOfItsTexts) {
   EXPECT_EQ(FilterJournal(f, everyCodeJournal()), rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, EventBoxTest,
-    ::testing::Values(EventBoxCase{"OnLine", EventBox::OnLine, {1, 2, 4, 6}},
-                      EventBoxCase{"OffLine", EventBox::OffLine, {3, 5}},
-                      EventBoxCase{"Alarm", EventBox::Alarm, {16}},
-                      EventBoxCase{"Fire", EventBox::Fire, {19}},
-                      EventBoxCase{"DisrepairPower", EventBox::DisrepairPower, {7, 20, 22}},
-                      EventBoxCase{"Damage", EventBox::Damage, {8, 17, 21, 23}},
-                      EventBoxCase{"RCBlock", EventBox::RCBlock, {40}},
-                      EventBoxCase{"NoConnect", EventBox::NoConnect, {9, 18, 25, 41}},
-                      EventBoxCase{"DisrepairGeneral", EventBox::DisrepairGeneral, {10}},
-                      EventBoxCase{"RecoverPower", EventBox::RecoverPower, {11, 30, 32}},
-                      EventBoxCase{"RecoverDamage", EventBox::RecoverDamage, {12, 31, 33}},
-                      EventBoxCase{"RecoverRC", EventBox::RecoverRC, {34}},
-                      EventBoxCase{"RecoverConnect", EventBox::RecoverConnect, {13, 35, 36}},
-                      EventBoxCase{"RecoverDisrepair", EventBox::RecoverDisrepair, {14}},
-                      EventBoxCase{"Attention", EventBox::Attention, {15}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, EventBoxTest,
+                         ::testing::Values(EventBoxCase{"OnLine", EventBox::OnLine, {1, 2, 4, 6}},
+                                           EventBoxCase{"OffLine", EventBox::OffLine, {3, 5}},
+                                           EventBoxCase{"Alarm", EventBox::Alarm, {16}},
+                                           EventBoxCase{"Fire", EventBox::Fire, {19}},
+                                           EventBoxCase{"DisrepairPower", EventBox::DisrepairPower, {7, 20, 22}},
+                                           EventBoxCase{"Damage", EventBox::Damage, {8, 17, 21, 23}},
+                                           EventBoxCase{"RCBlock", EventBox::RCBlock, {40}},
+                                           EventBoxCase{"NoConnect", EventBox::NoConnect, {9, 18, 25, 41}},
+                                           EventBoxCase{"DisrepairGeneral", EventBox::DisrepairGeneral, {10}},
+                                           EventBoxCase{"RecoverPower", EventBox::RecoverPower, {11, 30, 32}},
+                                           EventBoxCase{"RecoverDamage", EventBox::RecoverDamage, {12, 31, 33}},
+                                           EventBoxCase{"RecoverRC", EventBox::RecoverRC, {34}},
+                                           EventBoxCase{"RecoverConnect", EventBox::RecoverConnect, {13, 35, 36}},
+                                           EventBoxCase{"RecoverDisrepair", EventBox::RecoverDisrepair, {14}},
+                                           EventBoxCase{"Attention", EventBox::Attention, {15}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllEventBoxesTest, LeaveOutTheCodesNoBoxNames) {
   EventFilter f;
@@ -290,7 +311,8 @@ TEST(AllEventBoxesTest, LeaveOutTheCodesNoBoxNames) {
   f.events.fill(true);
   std::vector<int> rows;
   for (int code = 0; code < static_cast<int>(kCodeTexts.size()); ++code) {
-    const bool leftOut = code == 0 || code == 24 || (code >= 26 && code <= 29) || code == 37 || code == 38 || code == 39;
+    const bool leftOut =
+        code == 0 || code == 24 || (code >= 26 && code <= 29) || code == 37 || code == 38 || code == 39;
     if (!leftOut) rows.push_back(code + 1);
   }
   EXPECT_EQ(FilterJournal(f, everyCodeJournal()), rows);
@@ -304,7 +326,9 @@ struct AreaCase {
 
 class AreaSectionTest : public ::testing::TestWithParam<AreaCase> {};
 
-TEST_P(AreaSectionTest, SectionPartOfTheArea) { EXPECT_EQ(AreaSection(QString::fromUtf8(GetParam().area)), GetParam().section); }
+TEST_P(AreaSectionTest, SectionPartOfTheArea) {
+  EXPECT_EQ(AreaSection(QString::fromUtf8(GetParam().area)), GetParam().section);
+}
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaSectionTest,
                          ::testing::Values(AreaCase{"RoomName", "раздел №5 (кухня)", "раздел №5"},

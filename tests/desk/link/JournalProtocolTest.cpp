@@ -26,9 +26,7 @@ struct AckCase {
 
 class BlockAckTest : public ::testing::TestWithParam<AckCase> {};
 
-TEST_P(BlockAckTest, CarriesTheBlockIndexAndItsCrc) {
-  EXPECT_EQ(makeBlockAck(GetParam().block), GetParam().bytes);
-}
+TEST_P(BlockAckTest, CarriesTheBlockIndexAndItsCrc) { EXPECT_EQ(makeBlockAck(GetParam().block), GetParam().bytes); }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockAckTest,
                          ::testing::Values(AckCase{0, {0xAA, 0xFD, 0x0F, 0x00, 0x00, 0x3D}},

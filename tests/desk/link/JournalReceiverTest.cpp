@@ -73,7 +73,8 @@ TEST_P(FramesBeforeCompletion, AcknowledgesAndStoresExactlyTheBlocksNeeded) {
   ASSERT_EQ(outcome.journal.image.size(), 16000u);
   const std::size_t stored = static_cast<std::size_t>(GetParam().blocks) * 128;
   EXPECT_EQ(outcome.journal.bytesReceived, stored);
-  EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(stored), outcome.journal.image.begin()));
+  EXPECT_TRUE(
+      std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(stored), outcome.journal.image.begin()));
   EXPECT_TRUE(isZero(std::span(outcome.journal.image).subspan(stored)));
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 100);
@@ -81,9 +82,8 @@ TEST_P(FramesBeforeCompletion, AcknowledgesAndStoresExactlyTheBlocksNeeded) {
 
 INSTANTIATE_TEST_SUITE_P(EventCounts, FramesBeforeCompletion,
                          ::testing::Values(FrameCountCase{0, 5}, FrameCountCase{7, 5}, FrameCountCase{8, 6},
-                                           FrameCountCase{951, 123}, FrameCountCase{952, 124},
-                                           FrameCountCase{967, 124}, FrameCountCase{968, 125},
-                                           FrameCountCase{65535, 125},
+                                           FrameCountCase{951, 123}, FrameCountCase{952, 124}, FrameCountCase{967, 124},
+                                           FrameCountCase{968, 125}, FrameCountCase{65535, 125},
                                            // The first count for which the rule gives 125 blocks: 124 are enough.
                                            FrameCountCase{960, 124}),
                          [](const auto& info) { return "Events" + std::to_string(info.param.eventCount); });
@@ -305,12 +305,14 @@ TEST_P(CancelAtTheEnding, AStopOnceTheEndingIsReachedKeepsWhatWasReceived) {
   EXPECT_EQ(styled.written.size(), 6u * static_cast<std::size_t>(std::min(c.frames, 6)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receiver, CancelAtTheEnding,
-    ::testing::Values(BoundaryCase{"CompleteEchoingEachByte", platform::AckStyle::EchoEachByte, 6, ReceptionEnding::Complete},
-                      BoundaryCase{"CompleteWholeThenEcho", platform::AckStyle::WholeThenEcho, 6, ReceptionEnding::Complete},
-                      BoundaryCase{"Partial", platform::AckStyle::EchoEachByte, 3, ReceptionEnding::Partial}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Receiver, CancelAtTheEnding,
+                         ::testing::Values(BoundaryCase{"CompleteEchoingEachByte", platform::AckStyle::EchoEachByte, 6,
+                                                        ReceptionEnding::Complete},
+                                           BoundaryCase{"CompleteWholeThenEcho", platform::AckStyle::WholeThenEcho, 6,
+                                                        ReceptionEnding::Complete},
+                                           BoundaryCase{"Partial", platform::AckStyle::EchoEachByte, 3,
+                                                        ReceptionEnding::Partial}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiverTest, AStopBetweenTheLastAcknowledgementAndItsEchoKeepsTheJournal) {
   addFrames(panelImage(0), 0, 5);

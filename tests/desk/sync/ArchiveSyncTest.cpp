@@ -10,8 +10,8 @@ const QString kRefused = QStringLiteral("Архивный файл не обно
 
 // An event on 0d.03.09 at 10:mm:00; `name` tells events apart.
 QString event(int day, int minute, const QString& name) {
-  return RowLine({QStringLiteral("%1.03.09").arg(day, 2, 10, QChar(u'0')), QStringLiteral("10:%1:00").arg(minute, 2, 10, QChar(u'0')),
-                  name, "раздел №1 ", "по коду №1", ""});
+  return RowLine({QStringLiteral("%1.03.09").arg(day, 2, 10, QChar(u'0')),
+                  QStringLiteral("10:%1:00").arg(minute, 2, 10, QChar(u'0')), name, "раздел №1 ", "по коду №1", ""});
 }
 
 // Lines named by letters, one minute apart on one day: lines("A", "M") gives A to M.
@@ -23,7 +23,9 @@ QStringList lines(char from, char to, int day = 1) {
 
 EventSpan span(const QStringList& l) { return *eventSpan(l).span; }
 
-MergeResult merge(const QStringList& tab, const QStringList& file) { return mergeEvents(tab, span(tab), file, span(file)); }
+MergeResult merge(const QStringList& tab, const QStringList& file) {
+  return mergeEvents(tab, span(tab), file, span(file));
+}
 
 TEST(ParseRowTimeTest, FixedPlacesOfDateAndTime) {
   EXPECT_EQ(ParseRowTime("05.12.09R23:05:07R"), (RowTime{9, 12, 5, 23, 5, 7}));
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Gaps, GapMarkerTest,
                                            GapCase{"Months", {9, 3, 5, 0, 0, 0}, {9, 4, 1, 0, 0, 0}, "3-4 мес."},
                                            GapCase{"Hours", {9, 3, 5, 10, 0, 0}, {9, 3, 5, 12, 0, 0}, "10-12 час."},
                                            GapCase{"Minutes", {9, 3, 5, 10, 1, 0}, {9, 3, 5, 10, 7, 0}, "1-7 мин."},
-                                           GapCase{"SameSecond", {9, 3, 5, 10, 7, 30}, {9, 3, 5, 10, 7, 30}, "30-30 сек."}),
+                                           GapCase{
+                                               "SameSecond", {9, 3, 5, 10, 7, 30}, {9, 3, 5, 10, 7, 30}, "30-30 сек."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeTest, FileFirstMergeKeepsTheFilesOlderPart) {
@@ -105,57 +108,74 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TabInsideTheFile", lines('C', 'D'), lines('A', 'F'),
                     kRefused + "все события  на вкладке 'Содержимое журнала' содержатся в указанном файле."},
         RefusalCase{"FileEndOnTabStartLost", lines('C', 'F'), lines('A', 'B') + lines('D', 'D'),
-                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
-                               "указанного файла."},
-        RefusalCase{"TabStartInFileTabEndLater", lines('D', 'H'), lines('A', 'A') + lines('D', 'D') + QStringList{event(1, 5, "y")},
+                    kRefused +
+                        "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
+                        "указанного файла."},
+        RefusalCase{"TabStartInFileTabEndLater", lines('D', 'H'),
+                    lines('A', 'A') + lines('D', 'D') + QStringList{event(1, 5, "y")},
                     kRefused + "нижняя граница событий указанного файла попала в область потеренных событий на вкладке "
                                "'Содержимое журнала'."},
         RefusalCase{"FileEndInsideTab", lines('E', 'Z'), lines('A', 'B') + QStringList{event(1, 5, "x")},
-                    kRefused + "нижняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
-                               "журнала'."},
+                    kRefused +
+                        "нижняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
+                        "журнала'."},
         RefusalCase{"TabInsideFileSpan", lines('C', 'D'), QStringList{event(1, 0, "x"), event(1, 20, "y")},
                     kRefused + "и верхняя и нижняя границы событий на вкладке 'Содержимое журнала' попадают в область "
                                "потеренных событий  указанного файла."},
         RefusalCase{"FileInsideTabSpan", QStringList{event(1, 0, "x"), event(1, 20, "y")}, lines('C', 'D'),
-                    kRefused + "и верхняя и нижняя границы указанного файла попадают в область потеренных событий на вкладке "
-                               "'Содержимое журнала'."},
-        RefusalCase{"BothEndAlikeFileStartsEarlier", QStringList{event(1, 0, "x")} + lines('C', 'D'), lines('A', 'A') + lines('C', 'D'),
-                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' попадает в область потеренных данных "
-                               "указанного файла."},
+                    kRefused +
+                        "и верхняя и нижняя границы указанного файла попадают в область потеренных событий на вкладке "
+                        "'Содержимое журнала'."},
+        RefusalCase{"BothEndAlikeFileStartsEarlier", QStringList{event(1, 0, "x")} + lines('C', 'D'),
+                    lines('A', 'A') + lines('C', 'D'),
+                    kRefused +
+                        "верхняя граница событий на вкладке 'Содержимое журнала' попадает в область потеренных данных "
+                        "указанного файла."},
         RefusalCase{"BothEndAlikeTabStartsEarlier", QStringList{event(1, 0, "x")} + lines('C', 'D'),
                     QStringList{event(1, 1, "y")} + lines('C', 'D'),
-                    kRefused + "верхняя граница событий указанного файла попадает в область потеренных данных на вкладке "
-                               "'Содержимое журнала'."},
-        RefusalCase{"FileEndOnTabFileStartLost", QStringList{event(1, 0, "x")} + lines('D', 'D') + QStringList{event(1, 10, "y")},
+                    kRefused +
+                        "верхняя граница событий указанного файла попадает в область потеренных данных на вкладке "
+                        "'Содержимое журнала'."},
+        RefusalCase{"FileEndOnTabFileStartLost",
+                    QStringList{event(1, 0, "x")} + lines('D', 'D') + QStringList{event(1, 10, "y")},
                     QStringList{event(1, 1, "z")} + lines('D', 'D'),
-                    kRefused + "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
-                               "'Содержимое журнала'."},
-        RefusalCase{"FileStartOnTabTabStartLost", QStringList{event(1, 0, "x")} + lines('A', 'A') + lines('C', 'C'), lines('A', 'D'),
-                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
-                               "указанного файла."},
+                    kRefused +
+                        "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
+                        "'Содержимое журнала'."},
+        RefusalCase{"FileStartOnTabTabStartLost", QStringList{event(1, 0, "x")} + lines('A', 'A') + lines('C', 'C'),
+                    lines('A', 'D'),
+                    kRefused +
+                        "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
+                        "указанного файла."},
         RefusalCase{"FileStartOnTabTabEndLost", lines('A', 'C') + QStringList{event(1, 5, "x")},
                     lines('B', 'C') + QStringList{event(1, 10, "y")},
-                    kRefused + "нижняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
-                               "указанного файла."},
+                    kRefused +
+                        "нижняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных событий "
+                        "указанного файла."},
         RefusalCase{"FileStartOnTabFileEndLost", lines('A', 'C') + QStringList{event(1, 20, "x")},
                     lines('B', 'C') + QStringList{event(1, 10, "y")},
                     kRefused + "нижняя граница событий указанного файла попала в область потеренных событий на вкладке "
                                "'Содержимое журнала'."},
-        RefusalCase{"TabEndInFileTabStartLater", QStringList{event(1, 1, "x")} + lines('C', 'C'),
-                    lines('A', 'A') + lines('C', 'C') + QStringList{event(1, 5, "y")},
-                    kRefused + "верхняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
-                               "файла."},
+        RefusalCase{
+            "TabEndInFileTabStartLater", QStringList{event(1, 1, "x")} + lines('C', 'C'),
+            lines('A', 'A') + lines('C', 'C') + QStringList{event(1, 5, "y")},
+            kRefused +
+                "верхняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
+                "файла."},
         RefusalCase{"TabEndInFileFileStartLater", QStringList{event(1, 0, "x")} + lines('C', 'C'),
                     QStringList{event(1, 1, "y")} + lines('C', 'C') + QStringList{event(1, 5, "z")},
-                    kRefused + "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
-                               "'Содержимое журнала'."},
-        RefusalCase{"TabStartInFileTabEndEarlier", lines('C', 'C') + QStringList{event(1, 4, "x")},
-                    QStringList{event(1, 0, "y")} + lines('C', 'C') + QStringList{event(1, 10, "z")},
-                    kRefused + "нижняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
-                               "файла."},
+                    kRefused +
+                        "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
+                        "'Содержимое журнала'."},
+        RefusalCase{
+            "TabStartInFileTabEndEarlier", lines('C', 'C') + QStringList{event(1, 4, "x")},
+            QStringList{event(1, 0, "y")} + lines('C', 'C') + QStringList{event(1, 10, "z")},
+            kRefused + "нижняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий указанного "
+                       "файла."},
         RefusalCase{"FileStartInsideTab", QStringList{event(1, 0, "x"), event(1, 5, "y")}, lines('C', 'H'),
-                    kRefused + "верхняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
-                               "журнала'."}),
+                    kRefused +
+                        "верхняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
+                        "журнала'."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeTest, FileOlderJoinPutsTheMarkerAcrossTheGap) {
@@ -212,16 +232,17 @@ const QString kMarker = gapMarker({2, 1, 2});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RetainTest,
-    ::testing::Values(RetainCase{"ThreeDatesKeepTwo", lines('A', 'C', 1) + lines('D', 'E', 2) + lines('F', 'I', 3), 2, 3},
-                      RetainCase{"MarkerBeforeTheKeptDatesStays",
-                                 lines('A', 'C', 1) + QStringList{kMarker} + lines('D', 'E', 2) + lines('F', 'I', 3), 2, 3},
-                      RetainCase{"MarkerInsideTheDroppedDateGoes",
-                                 lines('A', 'B', 1) + QStringList{kMarker} + lines('C', 'C', 1) + lines('D', 'E', 2) +
-                                     lines('F', 'G', 3),
-                                 2, 4},
-                      RetainCase{"OnlyTheFirstLineIsOlder", lines('A', 'A', 1) + lines('B', 'E', 2) + lines('F', 'G', 3), 2, 1},
-                      RetainCase{"FewerDatesThanKept", lines('A', 'C', 1) + lines('D', 'E', 2), 366, 0},
-                      RetainCase{"OneDay", lines('A', 'C', 1) + lines('D', 'E', 2), 1, 3}),
+    ::testing::Values(
+        RetainCase{"ThreeDatesKeepTwo", lines('A', 'C', 1) + lines('D', 'E', 2) + lines('F', 'I', 3), 2, 3},
+        RetainCase{"MarkerBeforeTheKeptDatesStays",
+                   lines('A', 'C', 1) + QStringList{kMarker} + lines('D', 'E', 2) + lines('F', 'I', 3), 2, 3},
+        RetainCase{
+            "MarkerInsideTheDroppedDateGoes",
+            lines('A', 'B', 1) + QStringList{kMarker} + lines('C', 'C', 1) + lines('D', 'E', 2) + lines('F', 'G', 3), 2,
+            4},
+        RetainCase{"OnlyTheFirstLineIsOlder", lines('A', 'A', 1) + lines('B', 'E', 2) + lines('F', 'G', 3), 2, 1},
+        RetainCase{"FewerDatesThanKept", lines('A', 'C', 1) + lines('D', 'E', 2), 366, 0},
+        RetainCase{"OneDay", lines('A', 'C', 1) + lines('D', 'E', 2), 1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchiveReportTest, HeadingsAndTheirOwnColumns) {
@@ -230,15 +251,17 @@ TEST(ArchiveReportTest, HeadingsAndTheirOwnColumns) {
   const QStringList report = archiveReport("Archive_Message-NXM.doc", events);
   ASSERT_EQ(report.size(), 128);
   EXPECT_EQ(report[0], "             Содержимое журнала из файла Archive_Message-NXM.doc - полный архив событий");
-  EXPECT_EQ(report[1], "<Для удобства просмотра журнала в параметрах страницы программы Word выбрать АЛЬБОМНАЯ ориентация >");
+  EXPECT_EQ(report[1],
+            "<Для удобства просмотра журнала в параметрах страницы программы Word выбрать АЛЬБОМНАЯ ориентация >");
   EXPECT_EQ(report[2], "  ");
-  EXPECT_EQ(report[3],
-            "№         Дата      Время      Cобытие            Область события       Детализация события         Источник "
-            "события    ");
+  EXPECT_EQ(
+      report[3],
+      "№         Дата      Время      Cобытие            Область события       Детализация события         Источник "
+      "события    ");
   EXPECT_EQ(report[3].count(QChar(u'C')), 1);  // Latin, before обытие
   EXPECT_EQ(report[4], "  ");
-  EXPECT_EQ(report[5], "1)      01.03.09  10:00:00  Взят" + QString(20, u' ') + "раздел №1 " + QString(15, u' ') + "по коду №1" +
-                           QString(15, u' '));
+  EXPECT_EQ(report[5], "1)      01.03.09  10:00:00  Взят" + QString(20, u' ') + "раздел №1 " + QString(15, u' ') +
+                           "по коду №1" + QString(15, u' '));
   EXPECT_TRUE(report[11].startsWith("7)      01.03.09"));
   EXPECT_TRUE(report[127].startsWith("123)    01.03.09"));
   EXPECT_EQ(ArchiveReportName(false), "Archive_Message-NXM.txt");

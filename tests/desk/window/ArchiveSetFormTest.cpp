@@ -3,9 +3,9 @@
 #include <QPushButton>
 
 #include "DeskWindowFixture.h"
-#include "support/FileSizeLimit.h"
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
+#include "support/FileSizeLimit.h"
 
 namespace desk {
 namespace {
@@ -114,16 +114,14 @@ TEST_P(DaysRangeTest, BringsTheDaysToTheNearestBound) {
   EXPECT_EQ(days()->text(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DaysRangeTest,
-    ::testing::Values(RangeCase{"Above", "400", "Количество дней не должно превышать 366!", "366"},
-                      RangeCase{"Below", "0", "Количество дней не должно быть меньше 1!", "1"},
-                      RangeCase{"Negative", "-5", "Количество дней не должно быть меньше 1!", "1"},
-                      RangeCase{"Upper", "366", "", "366"},
-                      RangeCase{"Lower", "1", "", "1"},
-                      RangeCase{"AsTyped", "030", "", "030"},
-                      RangeCase{"NotANumber", "abc", "'abc' is not a valid integer value", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DaysRangeTest,
+                         ::testing::Values(RangeCase{"Above", "400", "Количество дней не должно превышать 366!", "366"},
+                                           RangeCase{"Below", "0", "Количество дней не должно быть меньше 1!", "1"},
+                                           RangeCase{"Negative", "-5", "Количество дней не должно быть меньше 1!", "1"},
+                                           RangeCase{"Upper", "366", "", "366"}, RangeCase{"Lower", "1", "", "1"},
+                                           RangeCase{"AsTyped", "030", "", "030"},
+                                           RangeCase{"NotANumber", "abc", "'abc' is not a valid integer value", "abc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveSetFormTest, CancelAndCloseShowTheValuesInEffectNextTime) {
   folder.write("Settings.set", "30\r\n1\r\n");

@@ -5,8 +5,8 @@
 
 #include "DeskWindowFixture.h"
 #include "desk/decode/JournalImageBuilder.h"
-#include "support/FileSizeLimit.h"
 #include "desk/window/MainForm.h"
+#include "support/FileSizeLimit.h"
 
 namespace desk {
 namespace {
@@ -66,17 +66,17 @@ TEST_F(EventFilesTest, TheSavedReportPlacesEveryFieldAtItsColumn) {
   find<QPushButton>(w, "SaveButton")->click();
 
   // The detail ends at character 99 and the source starts at 100; an empty source adds nothing.
-  const QStringList expected{
-      "             Содержимое журнала из файла " + folder.file("X.txt"),
-      "<Для удобства просмотра журнала в параметрах страницы выбрать АЛЬБОМНАЯ ориентация >",
-      "  ",
-      "№       Дата      Время      Cобытие              Область события       Детализация события      Источник события    ",
-      "  ",
-      "1.   05.12.09  23:05:00  Взят" + QString(20, u' ') + "раздел №3 (кухня)" + QString(8, u' ') + "по коду №7" +
-          QString(15, u' '),
-      "2.   05.12.09  23:06:00  Тревога" + QString(17, u' ') + "раздел №12 " + QString(14, u' ') + "Тревога:" +
-          QString(17, u' ') + "РПД №100",
-      ""};
+  const QStringList expected{"             Содержимое журнала из файла " + folder.file("X.txt"),
+                             "<Для удобства просмотра журнала в параметрах страницы выбрать АЛЬБОМНАЯ ориентация >",
+                             "  ",
+                             "№       Дата      Время      Cобытие              Область события       Детализация "
+                             "события      Источник события    ",
+                             "  ",
+                             "1.   05.12.09  23:05:00  Взят" + QString(20, u' ') + "раздел №3 (кухня)" +
+                                 QString(8, u' ') + "по коду №7" + QString(15, u' '),
+                             "2.   05.12.09  23:06:00  Тревога" + QString(17, u' ') + "раздел №12 " +
+                                 QString(14, u' ') + "Тревога:" + QString(17, u' ') + "РПД №100",
+                             ""};
   EXPECT_EQ(text("X.txt").split("\r\n"), expected);
 }
 

@@ -54,11 +54,13 @@ TEST_F(MainFormTest, ComponentsAreNamedOnceInTheirOrder) {
     EXPECT_FALSE(names.contains(c.name)) << c.name.toStdString();
     names.insert(c.name);
   }
-  for (const char* name : {"Label1", "PageControl1", "TabSheet1", "StringGrid1", "TabSheet2", "StringGrid2", "MainStatusBar",
-                           "pb1", "RadioButton1", "RadioButton2", "PortNumber", "Label7", "Speed", "CancelButton", "ReadButton",
-                           "SaveButton", "LoadButton", "SaveSyncBut", "SaveAsButton", "HelpBut", "ListBox4", "MainMenu1", "Open",
-                           "Save", "SaveChosen", "SaveSync", "Exit", "ArchiveSet", "RusLang", "EnglLang", "TatarLang", "N7",
-                           "About", "Zone16", "Rpu4", "Attention", "RunSearch", "unit734"}) {
+  for (const char* name :
+       {"Label1",     "PageControl1", "TabSheet1",    "StringGrid1", "TabSheet2",    "StringGrid2", "MainStatusBar",
+        "pb1",        "RadioButton1", "RadioButton2", "PortNumber",  "Label7",       "Speed",       "CancelButton",
+        "ReadButton", "SaveButton",   "LoadButton",   "SaveSyncBut", "SaveAsButton", "HelpBut",     "ListBox4",
+        "MainMenu1",  "Open",         "Save",         "SaveChosen",  "SaveSync",     "Exit",        "ArchiveSet",
+        "RusLang",    "EnglLang",     "TatarLang",    "N7",          "About",        "Zone16",      "Rpu4",
+        "Attention",  "RunSearch",    "unit734"}) {
     EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
   }
   EXPECT_EQ(w.components().list().front().name, "Label1");
@@ -69,7 +71,7 @@ TEST_F(MainFormTest, StartsWithHeadersNumbersAndLinkChoice) {
   TMainForm& w = window();
   const platform::TextGrid& grid = w.journalGrid();
   EXPECT_EQ(grid.rowTexts(0), QStringList({"   №", "   Дата", "  Время", "         Cобытие", "       Область события",
-                                          "  Детализация события", " Источник события"}));
+                                           "  Детализация события", " Источник события"}));
   EXPECT_EQ(grid.rows(), 15);
   EXPECT_EQ(grid.cell(0, 1), "   1");
   EXPECT_EQ(grid.cell(0, 14), "   14");
@@ -94,8 +96,8 @@ TEST_F(MainFormTest, StartsWithHeadersNumbersAndLinkChoice) {
 
 TEST_F(MainFormTest, FilterControlsStartDisabledExceptTheSwitches) {
   TMainForm& w = window();
-  for (const char* name : {"ZoneAll", "Zone1", "Zone16", "OnLine", "Attention", "Pult", "Rpu", "Rpd", "Gsm", "Rpu1", "Rpu4",
-                           "unit734", "Rpd1", "Rpd2", "RunSearch", "to", "from", "DateFrom", "YearTo"}) {
+  for (const char* name : {"ZoneAll", "Zone1", "Zone16", "OnLine", "Attention", "Pult", "Rpu", "Rpd", "Gsm", "Rpu1",
+                           "Rpu4", "unit734", "Rpd1", "Rpd2", "RunSearch", "to", "from", "DateFrom", "YearTo"}) {
     EXPECT_FALSE(find<QWidget>(w, name)->isEnabled()) << name;
   }
   for (const char* name : {"BySystem", "ByZone", "ByDate", "ByEvent"}) {
@@ -135,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodListsTest,
                                            PeriodCase{QDate(2006, 1, 31), "31", "01", "2006", "2010"},
                                            PeriodCase{QDate(2026, 7, 9), "09", "07", "2026", "2026"},
                                            PeriodCase{QDate(2005, 3, 1), "01", "03", "", "2010"}),
-                         [](const auto& info) { return "Today" + info.param.today.toString("yyyyMMdd").toStdString(); });
+                         [](const auto& info) {
+                           return "Today" + info.param.today.toString("yyyyMMdd").toStdString();
+                         });
 
 struct PageCase {
   int page;
@@ -158,7 +162,8 @@ TEST_P(PageControlChangeTest, SetsButtonsAndMenusByPage) {
   EXPECT_EQ(find<QPushButton>(w, "SaveSyncBut")->isEnabled(), c.saveSync);
   EXPECT_EQ(find<QPushButton>(w, "SaveAsButton")->isEnabled(), c.saveAs);
   EXPECT_EQ(find<QPushButton>(w, "ReadButton")->isEnabled(), c.read);
-  for (const char* name : {"Open", "Save", "SaveSync"}) EXPECT_EQ(find<QAction>(w, name)->isEnabled(), c.menuFiles) << name;
+  for (const char* name : {"Open", "Save", "SaveSync"})
+    EXPECT_EQ(find<QAction>(w, name)->isEnabled(), c.menuFiles) << name;
   EXPECT_EQ(find<QAction>(w, "SaveChosen")->isEnabled(), c.menuChosen);
 }
 

@@ -52,7 +52,8 @@ TEST_F(ReceptionTest, ReadButtonBringsTheDecodedJournalIntoTheGrid) {
   ASSERT_TRUE(waitForEnd(w));
 
   ASSERT_EQ(w.journalGrid().rows(), 4);
-  EXPECT_EQ(w.journalGrid().rowTexts(3), QStringList({" 3", "01.01.09", "12:00:00", "Снят", "раздел №2 (гараж)", "по коду №4", ""}));
+  EXPECT_EQ(w.journalGrid().rowTexts(3),
+            QStringList({" 3", "01.01.09", "12:00:00", "Снят", "раздел №2 (гараж)", "по коду №4", ""}));
   EXPECT_EQ(w.statusText(), texts::completeStatus(3));
   EXPECT_TRUE(w.JournalRead);
   EXPECT_FALSE(w.JournalSaved);
@@ -61,7 +62,6 @@ TEST_F(ReceptionTest, ReadButtonBringsTheDecodedJournalIntoTheGrid) {
   EXPECT_TRUE(find<QTabWidget>(w, "PageControl1")->isEnabled());
   panel.join();
 }
-
 
 TEST_F(ReceptionTest, SwitchingPagesAfterACancelLeavesReadDisabledUntilTheWorkerHasEnded) {
   TMainForm w(context(), devices());  // no panel on the wire: the worker keeps hunting
@@ -79,7 +79,6 @@ TEST_F(ReceptionTest, SwitchingPagesAfterACancelLeavesReadDisabledUntilTheWorker
   EXPECT_TRUE(read->isEnabled());
   EXPECT_EQ(w.statusText(), texts::kCancelledStatus);
 }
-
 
 TEST_F(ReceptionTest, ClosingDuringAReceptionStopsTheWorkerWithoutAsking) {
   TMainForm w(context(), devices());

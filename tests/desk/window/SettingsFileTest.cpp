@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"OneLine", QByteArray("30\r\n"), SettingsFile::State::Corrupt, 366, true},
                       ReadCase{"DaysNotANumber", QByteArray("abc\r\n1\r\n"), SettingsFile::State::Corrupt, 366, true},
                       ReadCase{"TypeNotANumber", QByteArray("30\r\n.txt\r\n"), SettingsFile::State::Corrupt, 366, true},
-                      ReadCase{"Binary", QByteArray("\x01\x02\xFF\r\n\x98", 6), SettingsFile::State::Corrupt, 366, true}),
+                      ReadCase{"Binary", QByteArray("\x01\x02\xFF\r\n\x98", 6), SettingsFile::State::Corrupt, 366,
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFileWriteTest, FirstStartWritesTheDefaults) {

@@ -1,21 +1,26 @@
 #include <QPushButton>
 
 #include "DeskWindowFixture.h"
-#include "support/FileSizeLimit.h"
 #include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
+#include "support/FileSizeLimit.h"
 
 namespace desk {
 namespace {
 
 using platform::DialogAnswer;
 
-const QString kArchiveQuestion =
-    QStringLiteral("Внимание, файл 'Archive_Message-NXM.mes' будет изменен! Продолжить процедуру синхронизации событий?");
+const QString kArchiveQuestion = QStringLiteral(
+    "Внимание, файл 'Archive_Message-NXM.mes' будет изменен! Продолжить процедуру синхронизации событий?");
 
 QStringList row(int day, int minute, const QString& name) {
-  return {"", QStringLiteral("%1.03.09").arg(day, 2, 10, QChar(u'0')), QStringLiteral("10:%1:00").arg(minute, 2, 10, QChar(u'0')),
-          name, "раздел №1 ", "по коду №1", ""};
+  return {"",
+          QStringLiteral("%1.03.09").arg(day, 2, 10, QChar(u'0')),
+          QStringLiteral("10:%1:00").arg(minute, 2, 10, QChar(u'0')),
+          name,
+          "раздел №1 ",
+          "по коду №1",
+          ""};
 }
 
 // Events named by letters, one minute apart: A on minute 0.
@@ -34,7 +39,8 @@ class SyncTest : public testing::DeskWindowFixture {
   void showOnTab(const QStringList& events) {
     platform::TextGrid& grid = m_window->journalGrid();
     grid.setRows(static_cast<int>(events.size()) + 1);
-    for (int r = 1; r <= events.size(); ++r) grid.setRowTexts(r, QStringList{" " + QString::number(r)} + *RowLineFields(events[r - 1]));
+    for (int r = 1; r <= events.size(); ++r)
+      grid.setRowTexts(r, QStringList{" " + QString::number(r)} + *RowLineFields(events[r - 1]));
   }
   QString pick(const QString& name, const QStringList& events) {
     const QString path = folder.file(name);
@@ -80,8 +86,9 @@ TEST_F(SyncTest, OnAFullDiskTheEarlierArchiveStaysAndNoSuccessIsShown) {
     find<QPushButton>(w, "SaveSyncBut")->click();
     return QStringList{w.statusText(), dialogs.boxes.back().caption, dialogs.boxes.back().text};
   });
-  EXPECT_EQ(seen, QStringList({"before", "Error",
-                               "Cannot create file \"" + folder.file("Archive_Message-NXM.mes") + "\". File too large"}));
+  EXPECT_EQ(seen,
+            QStringList({"before", "Error",
+                         "Cannot create file \"" + folder.file("Archive_Message-NXM.mes") + "\". File too large"}));
   EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), "earlier archive");
   EXPECT_EQ(folder.read("Archive_Message-NXM.doc"), "earlier report");
 }
@@ -153,32 +160,71 @@ TEST_P(SyncStopTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncStopTest,
     ::testing::Values(
-        StopCase{"EmptyTab", {}, fileText(lines('A', 'B')), {},
+        StopCase{"EmptyTab",
+                 {},
+                 fileText(lines('A', 'B')),
+                 {},
                  "Вкладка 'Содержимое журнала' пустая. Синхронизация событий невозможна."},
-        StopCase{"TabOutOfOrder", lines('C', 'D', 2) + lines('A', 'B', 1), {}, {},
-                 "Синхронизация событий невозможна, т.к. события на вкладке 'Содержимое журнала' не в хронологическом порядке."},
-        StopCase{"TabDateWithLetters", QStringList{"ab.03.09R10:00:00RВзятRраздел №1 Rпо коду №1RR"} + lines('B', 'C'), {}, {},
+        StopCase{"TabOutOfOrder",
+                 lines('C', 'D', 2) + lines('A', 'B', 1),
+                 {},
+                 {},
+                 "Синхронизация событий невозможна, т.к. события на вкладке 'Содержимое журнала' не в хронологическом "
+                 "порядке."},
+        StopCase{"TabDateWithLetters",
+                 QStringList{"ab.03.09R10:00:00RВзятRраздел №1 Rпо коду №1RR"} + lines('B', 'C'),
+                 {},
+                 {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
-        StopCase{"TabDateOfADamagedRecord", lines('A', 'B') + QStringList{"01.03.160R10:00:00RВзятRраздел №1 Rпо коду №1RR"}, {}, {},
+        StopCase{"TabDateOfADamagedRecord",
+                 lines('A', 'B') + QStringList{"01.03.160R10:00:00RВзятRраздел №1 Rпо коду №1RR"},
+                 {},
+                 {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
-        StopCase{"FileNotOurs", lines('A', 'B'), "1\r\nhello\r\n", {},
+        StopCase{"FileNotOurs",
+                 lines('A', 'B'),
+                 "1\r\nhello\r\n",
+                 {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
-        StopCase{"FileCountBeyondItsLines", lines('A', 'B'), "3\r\n" + lines('A', 'A')[0] + "\r\n", {},
+        StopCase{"FileCountBeyondItsLines",
+                 lines('A', 'B'),
+                 "3\r\n" + lines('A', 'A')[0] + "\r\n",
+                 {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
-        StopCase{"FileOfMarkersOnly", lines('A', 'B'), fileText({LostEventsMarker("1-2 дн.    !!!")}), {},
+        StopCase{"FileOfMarkersOnly",
+                 lines('A', 'B'),
+                 fileText({LostEventsMarker("1-2 дн.    !!!")}),
+                 {},
                  "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!"},
-        StopCase{"FileOutOfOrder", lines('A', 'B'), fileText(lines('C', 'D', 2) + lines('A', 'B', 1)), {},
+        StopCase{"FileOutOfOrder",
+                 lines('A', 'B'),
+                 fileText(lines('C', 'D', 2) + lines('A', 'B', 1)),
+                 {},
                  "Синхронизация событий невозможна, т.к. события указанного файла не в хронологическом порядке."},
-        StopCase{"Refused", lines('A', 'F'), fileText(lines('B', 'C')), {},
-                 "Архивный файл не обновлен, т.к. все события из указанного файла содержатся на вкладке 'Содержимое журнала'."},
-        StopCase{"GapDeclined", lines('A', 'B', 8), fileText(lines('A', 'B', 1)), {DialogAnswer::Yes, DialogAnswer::No},
+        StopCase{"Refused",
+                 lines('A', 'F'),
+                 fileText(lines('B', 'C')),
+                 {},
+                 "Архивный файл не обновлен, т.к. все события из указанного файла содержатся на вкладке 'Содержимое "
+                 "журнала'."},
+        StopCase{"GapDeclined",
+                 lines('A', 'B', 8),
+                 fileText(lines('A', 'B', 1)),
+                 {DialogAnswer::Yes, DialogAnswer::No},
                  "Внимание! Синхронизируемые пакеты событий не имеют общей границы. События будут синхронизированы с "
                  "временным разрывом. Продожить?"},
-        StopCase{"ArchiveDeclined", lines('C', 'F'), fileText(lines('A', 'D')), {DialogAnswer::Yes, DialogAnswer::No},
+        StopCase{"ArchiveDeclined",
+                 lines('C', 'F'),
+                 fileText(lines('A', 'D')),
+                 {DialogAnswer::Yes, DialogAnswer::No},
                  kArchiveQuestion},
-        StopCase{"FileDialogCancelled", lines('C', 'F'), {}, {},
-                 "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в "
-                 "соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? "}),
+        StopCase{
+            "FileDialogCancelled",
+            lines('C', 'F'),
+            {},
+            {},
+            "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в "
+            "соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncTest, SavesAfterASynchronisationStillAskBeforeReplacing) {

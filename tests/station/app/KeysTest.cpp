@@ -52,7 +52,8 @@ TEST_F(Keys, EscapeLeavesEachSystemWindowAndItsJournalOnScreen) {
     w->BySystem->click();
     w->Rpu->click();
     w->ByZone->click();
-    for (QWidget* target : {static_cast<QWidget*>(w), static_cast<QWidget*>(w->RpuCmB), static_cast<QWidget*>(nameEdit(*w))}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(w), static_cast<QWidget*>(w->RpuCmB), static_cast<QWidget*>(nameEdit(*w))}) {
       typeKey(target, Qt::Key_Escape);
       EXPECT_TRUE(w->isVisible()) << target->objectName().toStdString();
     }
@@ -72,7 +73,8 @@ TEST_F(Keys, EnterInTheFilterControlsDoesNotRunTheReportButClickAndSpaceDo) {
     w->ByZone->click();
     ASSERT_TRUE(w->CreateReportButton->isEnabled());
     nameEdit(*w)->setText(QStringLiteral("склад"));
-    for (QWidget* target : {static_cast<QWidget*>(nameEdit(*w)), static_cast<QWidget*>(w->ByZone), static_cast<QWidget*>(w)}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(nameEdit(*w)), static_cast<QWidget*>(w->ByZone), static_cast<QWidget*>(w)}) {
       for (int key : {Qt::Key_Return, Qt::Key_Enter}) typeKey(target, key);
     }
     EXPECT_EQ(reportMisses(), 0u);

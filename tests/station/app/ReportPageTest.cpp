@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +15,9 @@
 #include <QTabWidget>
 
 #include "StationFixture.h"
-#include "support/CaseNames.h"
 #include "station/archive/ArchiveDb.h"
 #include "station/archive/ReportFilters.h"
+#include "support/CaseNames.h"
 
 using namespace station;
 using platform::DialogAnswer;
@@ -73,7 +73,9 @@ class ReportPage : public station_app_test::StationFixture {
   }
   QCheckBox* eventBox(SystemTypeWindow& w, const char* name) { return w.findChild<QCheckBox*>(name); }
 
-  void storeEvents(const std::vector<EventFields>& rows) { ArchiveDb(ArchiveDb::pathIn(dir.path())).refillCurrentTable(rows); }
+  void storeEvents(const std::vector<EventFields>& rows) {
+    ArchiveDb(ArchiveDb::pathIn(dir.path())).refillCurrentTable(rows);
+  }
 };
 
 TEST_F(ReportPage, AtStartOnlyTheModeBoxesAndGroupsCanBeUsed) {
@@ -127,15 +129,14 @@ TEST_P(ModeEnabling, TheChosenModesControlsAndOnlyThemCanBeUsed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllWindows, ModeEnabling,
-    ::testing::Values(ModeCase{"Q_BySystem", 0, 0, "-nnn"}, ModeCase{"Q_ByZone", 0, 1, "n-nn"},
-                      ModeCase{"Q_ByDate", 0, 2, "yy-y"}, ModeCase{"Q_ByEvent", 0, 3, "nnn-"},
-                      ModeCase{"NX_BySystem", 1, 0, "-nnn"}, ModeCase{"NX_ByZone", 1, 1, "n-nn"},
-                      ModeCase{"NX_ByDate", 1, 2, "yy-y"}, ModeCase{"NX_ByEvent", 1, 3, "nnn-"},
-                      ModeCase{"NXM_BySystem", 2, 0, "-nnn"}, ModeCase{"NXM_ByZone", 2, 1, "n-yy"},
-                      ModeCase{"NXM_ByDate", 2, 2, "yy-y"}, ModeCase{"NXM_ByEvent", 2, 3, "nny-"}),
-    testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(AllWindows, ModeEnabling,
+                         ::testing::Values(ModeCase{"Q_BySystem", 0, 0, "-nnn"}, ModeCase{"Q_ByZone", 0, 1, "n-nn"},
+                                           ModeCase{"Q_ByDate", 0, 2, "yy-y"}, ModeCase{"Q_ByEvent", 0, 3, "nnn-"},
+                                           ModeCase{"NX_BySystem", 1, 0, "-nnn"}, ModeCase{"NX_ByZone", 1, 1, "n-nn"},
+                                           ModeCase{"NX_ByDate", 1, 2, "yy-y"}, ModeCase{"NX_ByEvent", 1, 3, "nnn-"},
+                                           ModeCase{"NXM_BySystem", 2, 0, "-nnn"}, ModeCase{"NXM_ByZone", 2, 1, "n-yy"},
+                                           ModeCase{"NXM_ByDate", 2, 2, "yy-y"}, ModeCase{"NXM_ByEvent", 2, 3, "nny-"}),
+                         testing_support::byName);
 
 // The Зорган-НХ-М window's date group: the source mode disables it, the period mode enables it,
 // the name and event modes leave it as it was.
@@ -242,8 +243,8 @@ TEST_F(ReportPage, SourceBoxesExcludeEachOtherAndTheirCombosFollowThem) {
 
 TEST_F(ReportPage, ACheckedReceiverKeepsItsDisabledComboThroughOtherModes) {
   SystemTypeWindow& w = app->MainForm();
-  storeEvents({{"01.01.08", "a", "Восстановление", "", "", "РПУ #2"},
-               {"01.01.08", "b", "Восстановление", "", "", "РПУ #3"}});
+  storeEvents(
+      {{"01.01.08", "a", "Восстановление", "", "", "РПУ #2"}, {"01.01.08", "b", "Восстановление", "", "", "РПУ #3"}});
   w.BySystem->click();
   w.Rpu->click();
   w.RpuCmB->setCurrentIndex(3);
@@ -363,7 +364,8 @@ TEST_F(ReportPage, NothingFoundIsToldAndThePageStays) {
 
 TEST_F(ReportPage, APeriodWithoutChosenDatesIsAnErrorAndAChosenOneIsShown) {
   SystemTypeWindow& w = app->MainForm();
-  storeEvents({{"31.12.07", "a", "", "", "", ""}, {"01.01.08", "b", "", "", "", ""}, {"02.01.08", "c", "", "", "", ""}});
+  storeEvents(
+      {{"31.12.07", "a", "", "", "", ""}, {"01.01.08", "b", "", "", "", ""}, {"02.01.08", "c", "", "", "", ""}});
   w.MainPageC->setCurrentIndex(kFilterPage);
   w.ByDate->click();
   w.CreateReportButton->click();
@@ -439,8 +441,10 @@ TEST_F(FileButtons, ExportTakesTheGridOnViewAndNothingFromTheFilterPage) {
   SystemTypeWindow& q = app->MainFormQ();
   SystemTypeWindow& nx = app->MainFormNX();
   SystemTypeWindow& nxm = app->MainForm();
-  const Export exports[] = {{&q, q.Button2, 0, true},     {&q, q.Button2, kFilterPage, false},
-                            {&nx, nx.Button3, kReportPage, true}, {&nxm, nxm.Button3, 0, true},
+  const Export exports[] = {{&q, q.Button2, 0, true},
+                            {&q, q.Button2, kFilterPage, false},
+                            {&nx, nx.Button3, kReportPage, true},
+                            {&nxm, nxm.Button3, 0, true},
                             {&nxm, nxm.Button2, 0, false}};
   for (const Export& e : exports) {
     shell.documents.clear();

@@ -31,8 +31,8 @@ class StationFixture : public ::testing::Test {
     qputenv("TMPDIR", QFile::encodeName(dir.file("tmp")));
     dir.write("JournalStation.INI", language.isEmpty() ? QString() : "[Lang]\r\nDefault=" + language + "\r\n");
     dir.write("rusmess.lng", "1218 \"Внимание\"\n1324 \"Выйти?\"\n1242 \"Дата\"\n1247 \"Источник\"\n");
-    app = std::make_unique<StationApplication>(
-        StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables, today});
+    app = std::make_unique<StationApplication>(StationServices{
+        dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables, today});
   }
   void TearDown() override {
     app.reset();
@@ -46,7 +46,8 @@ class StationFixture : public ::testing::Test {
 
   void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-                          ? QApplication::focusWidget() : window;
+                          ? QApplication::focusWidget()
+                          : window;
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
   }

@@ -14,26 +14,25 @@
 #include <QTimer>
 #include <memory>
 
+#include "StationFixture.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
 #include "platform/ui/TraceMemo.h"
 #include "station/app/StationApplication.h"
-#include "station/texts/Language.h"
-#include "station/decode/JournalDecoder.h"
 #include "station/archive/ArchiveDb.h"
+#include "station/decode/JournalDecoder.h"
+#include "station/texts/Language.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/usbdevice/UsbDeviceEmulator.h"
-#include "StationFixture.h"
-#include "platform/ui/TraceMemo.h"
 
 using namespace station;
 using platform::DialogAnswer;
+using station_app_test::StationFixture;
 using testing_support::RecordingShell;
 using testing_support::ScriptedDialogs;
 using testing_support::TempFolder;
-using station_app_test::StationFixture;
 
 TEST_F(StationFixture, ItemsOpenTheirWindowsInChoiceOrder) {
   EXPECT_FALSE(app->bootForm().BootButton->isEnabled());
@@ -210,7 +209,8 @@ TEST_F(StationFixture, GeneratorWritesBothTablesOnYesAndRemovesItsTextAreas) {
   const QByteArray header = dir.read("JournalStation_outf.h");
   const QByteArray strings = dir.read("JournalStation_outf.rc");
   EXPECT_TRUE(header.startsWith("#define rsBootForm_Caption 1\r\n"));
-  EXPECT_TRUE(strings.startsWith(platform::encodeCp1251(QStringLiteral("rsBootForm_Caption \"Выбор типа системы для загрузки\"\r\n"))));
+  EXPECT_TRUE(strings.startsWith(
+      platform::encodeCp1251(QStringLiteral("rsBootForm_Caption \"Выбор типа системы для загрузки\"\r\n"))));
   EXPECT_TRUE(header.contains("#define rsBootForm_SysTypeRdG_Item2 6\r\n"));
   EXPECT_TRUE(header.contains("#define rsMainFormQ_Caption 10\r\n"));
   EXPECT_TRUE(header.contains("rsMainFormQ_DateFrom_Text"));
@@ -239,8 +239,8 @@ TEST_F(StationFixture, GeneratorFailureIsShownAndTheAreasStillGo) {
 
 // The shipped form-text libraries must number the texts as the windows are walked now.
 TEST_F(StationFixture, ShippedFormLibrariesMatchTheWindows) {
-  const TransTables current = buildTransTables({&app->bootForm().form(), &app->MainFormQ().form(),
-                                                &app->MainFormNX().form(), &app->MainForm().form()});
+  const TransTables current = buildTransTables(
+      {&app->bootForm().form(), &app->MainFormQ().form(), &app->MainFormNX().form(), &app->MainForm().form()});
   for (const char* name : {"englng.lng", "ruslng.lng"}) {
     const auto lines = platform::readTextLines(QStringLiteral(JOURNAL_BIN_DIR "/") + name);
     ASSERT_TRUE(lines.has_value()) << name;
@@ -264,7 +264,8 @@ namespace {
 void loadQDevice(testing_support::UsbDeviceEmulator& device, std::vector<std::uint8_t>& journal) {
   journal.clear();
   for (std::uint8_t r = 0; r < 3; ++r) {
-    const std::uint8_t record[16] = {67, 0x31, 1, 2, 0, 0, 0, 1, 0, 0, 0x05, 0x30, 0x12, static_cast<std::uint8_t>(0x10 + r), 0x06, 24};
+    const std::uint8_t record[16] = {
+        67, 0x31, 1, 2, 0, 0, 0, 1, 0, 0, 0x05, 0x30, 0x12, static_cast<std::uint8_t>(0x10 + r), 0x06, 24};
     journal.insert(journal.end(), std::begin(record), std::end(record));
   }
   const std::vector<std::uint8_t> names = {'S', 'k', 'l', 'a', 'd', 0};
@@ -292,9 +293,10 @@ TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
   EXPECT_EQ(q.downloadBuffer(), expectedOrder);
   const DateTimeSeparators separators = systemDateTimeSeparators();
   const QString time = "12" + separators.time + "30" + separators.time + "05";
-  const std::vector<QStringList> rows{{"   1", "11" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
-                                      {"   2", "12" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
-                                      {"   3", "10" + separators.date + "06" + separators.date + "24", time, "", "", "", ""}};
+  const std::vector<QStringList> rows{
+      {"   1", "11" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
+      {"   2", "12" + separators.date + "06" + separators.date + "24", time, "", "", "", ""},
+      {"   3", "10" + separators.date + "06" + separators.date + "24", time, "", "", "", ""}};
   for (int r = 0; r < 3; ++r) EXPECT_EQ(q.journalGrid().rowTexts(r + 1), rows[static_cast<std::size_t>(r)]) << r;
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(q.pb1->value(), 0);  // back to rest after the finished status

@@ -27,7 +27,9 @@ class ToolkitTexts : public station_app_test::StationFixture, public ::testing::
   }
 };
 
-QString shownText(QMessageBox& box, QMessageBox::StandardButton button) { return box.button(button)->text().remove(u'&'); }
+QString shownText(QMessageBox& box, QMessageBox::StandardButton button) {
+  return box.button(button)->text().remove(u'&');
+}
 
 TEST_P(ToolkitTexts, AYesNoBoxSpeaksTheLanguageTheIniChooses) {
   // A box of the toolkit's own asked for after the language was applied.

@@ -57,7 +57,8 @@ void reportPagePictures(SystemTypeWindow& w, const QString& out) {
   picture(w, stem + "-events.png");
   w.ByDate->click();
   for (QComboBox* date : w.findChildren<QComboBox*>()) {
-    if (date->objectName().contains("From") || date->objectName().contains("To")) date->setCurrentIndex(date->count() - 1);
+    if (date->objectName().contains("From") || date->objectName().contains("To"))
+      date->setCurrentIndex(date->count() - 1);
   }
   picture(w, stem + "-period.png");
   w.ByEvent->click();
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
   testing_support::EmulatedDeviceBus bus;
   testing_support::RecordingSleeper sleeper;
   LanguageTables tables;
-  StationApplication app(
-      StationServices{dialogs, shell, bus, sleeper, platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
+  StationApplication app(StationServices{dialogs, shell, bus, sleeper,
+                                         platform::ProgramPaths{dir.path(), dir.file("JournalStation")}, tables});
 
   app.bootForm().show();
   picture(app.bootForm(), out + "/boot.png");

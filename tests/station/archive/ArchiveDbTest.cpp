@@ -57,7 +57,7 @@ TEST_F(ArchiveDbTest, OnlyRowsHoldingAnEventAreStored) {
 // order, their blanks and their texts.
 TEST_F(ArchiveDbTest, ManyRowsKeepTheirOrderAndTexts) {
   auto grid = journalGrid(250, 3);
-  grid->setCell(3, 7, " ");   // blank, but a text: still an event row of another column
+  grid->setCell(3, 7, " ");  // blank, but a text: still an event row of another column
   grid->setCell(5, 7, "Д");
   grid->setRowTexts(120, {"", " ", "", "", "", "", ""});  // no event: left out
   db.refillCurrentTable(*grid);
@@ -116,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     Archive, ArchiveSave,
     ::testing::Values(SaveCase{"NeverSaved", std::nullopt, 7, 256, 10, names(1, 10)},
                       SaveCase{"NeverSavedVectorZero", std::nullopt, 0, 256, 4, names(1, 4)},
-                      SaveCase{"StoredZeroIsARealVector", 0, 0, 256, 4, {}},
-                      SaveCase{"Equal", 7, 7, 256, 10, {}},
+                      SaveCase{"StoredZeroIsARealVector", 0, 0, 256, 4, {}}, SaveCase{"Equal", 7, 7, 256, 10, {}},
                       SaveCase{"FiveNewer", 2, 7, 256, 10, names(6, 10)},
                       SaveCase{"WrappedAroundTheRing", 250, 4, 256, 20, names(11, 20)},
                       SaveCase{"NeverMoreThanTheGridHolds", 0, 100, 256, 10, names(1, 10)},
@@ -143,8 +142,9 @@ TEST_P(ArchiveSaveFailure, LeavesTheArchiveAndTheVectorAsTheyWere) {
   db.saveToArchive(SystemType::Q, *journalGrid(2), 5, 256);
   {
     auto connection = db.connect();
-    connection->exec((std::string("create trigger refuse ") + GetParam().trigger +
-                      " begin select raise(abort, 'refused'); end").c_str());
+    connection->exec(
+        (std::string("create trigger refuse ") + GetParam().trigger + " begin select raise(abort, 'refused'); end")
+            .c_str());
   }
   EXPECT_THROW(db.saveToArchive(SystemType::Q, *journalGrid(6), 9, 256), platform::sqlite::Error);
   EXPECT_EQ(eventNames(db.archive(SystemType::Q)), names(1, 2));
@@ -158,12 +158,12 @@ TEST_F(ArchiveDbTest, AStoredValueThatIsNoVectorReadsAsNeverSaved) {
   EXPECT_FALSE(db.storedVector(SystemType::NXM));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archive, ArchiveSaveFailure,
-    ::testing::Values(SaveFailureCase{"InTheMiddleOfTheEvents", "before insert on MessArc when NEW.Event = 'E4'"},
-                      // The last step: every new event is already in.
-                      SaveFailureCase{"AtTheVector", "before update on LastJVectors"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Archive, ArchiveSaveFailure,
+                         ::testing::Values(SaveFailureCase{"InTheMiddleOfTheEvents",
+                                                           "before insert on MessArc when NEW.Event = 'E4'"},
+                                           // The last step: every new event is already in.
+                                           SaveFailureCase{"AtTheVector", "before update on LastJVectors"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewEventCount, RingRules) {
   EXPECT_EQ(station::newEventCount(std::nullopt, 5, 256, 40), 40);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <memory>
-#include <sqlite3.h>
 #include <string>
 
 #include "platform/TextGrid.h"
@@ -20,8 +21,8 @@ inline std::unique_ptr<platform::TextGrid> journalGrid(int events, int blank = 0
   auto grid = std::make_unique<platform::TextGrid>(7, events + blank + 1);
   grid->setRowTexts(0, {"N", "Date", "Time", "Event", "Area", "Detail", "Source"});
   for (int i = 1; i <= events; ++i) {
-    grid->setRowTexts(i, {QStringLiteral("  %1").arg(i), "01.02.24", "10:00:00", QStringLiteral("E%1").arg(i),
-                          "Area", "", "Src"});
+    grid->setRowTexts(
+        i, {QStringLiteral("  %1").arg(i), "01.02.24", "10:00:00", QStringLiteral("E%1").arg(i), "Area", "", "Src"});
   }
   return grid;
 }
@@ -114,8 +115,10 @@ class ArchiveFixture {
                       : type == station::SystemType::NX ? "update LastJVectors set JVector_NX = :v"
                                                         : "update LastJVectors set JVector_NXM = :v";
     auto update = connection->prepare(sql);
-    if (vector) update.bind(":v", *vector);
-    else update.bindNull(":v");
+    if (vector)
+      update.bind(":v", *vector);
+    else
+      update.bindNull(":v");
     update.run();
   }
 };

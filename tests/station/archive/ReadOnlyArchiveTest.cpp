@@ -36,8 +36,9 @@ TEST_F(ReadOnlyArchive, OperationsThatOnlyReadWork) {
     platform::TextGrid report(7, 10);
     const auto outcome =
         station::RunReport(db, station::reportFilterTable(SystemType::Q), criteria, station::FilterWords{}, report);
-    const QString text = eventNames(db.currentTable()).join(',') + '|' + eventNames(db.archive(SystemType::Q)).join(',') +
-                         '|' + QString::number(db.storedVector(SystemType::Q).value_or(0)) + '|' +
+    const QString text = eventNames(db.currentTable()).join(',') + '|' +
+                         eventNames(db.archive(SystemType::Q)).join(',') + '|' +
+                         QString::number(db.storedVector(SystemType::Q).value_or(0)) + '|' +
                          (outcome == station::ReportOutcome::Shown ? report.rowTexts(1).join(',') : "nothing");
     return text.toStdString();
   });

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "ArchiveTestSupport.h"
+#include "station/archive/ReportQuery.h"
 #include "support/CaseNames.h"
 #include "support/SystemTypeNames.h"
-#include "station/archive/ReportQuery.h"
 
 using namespace station;
 
@@ -17,19 +17,32 @@ namespace {
 // Filter words as a language library could give them; the same entries the shipped one fills.
 FilterWords testWords() {
   const std::map<int, const char*> words = {
-      {0, "Пульт"},          {1, "РПУ"},
-      {3, "РПД"},            {5, "Взятие"},
-      {6, "Снятие"},         {7, "Тревога"},
-      {8, "Пожар"},          {9, "Неисправность питания"},
-      {10, "Вскрытие"},      {11, "Блокировка РК"},
-      {12, "Нет связи"},     {13, "Неисправность"},
-      {14, "Восстановление питания"}, {15, "Восстановление после вскрытия"},
-      {16, "Восстановление РК"},      {17, "Восстановление связи"},
-      {19, "Внимание"},      {20, "Основного ИП"},
-      {21, "Резервного ИП"}, {22, "Восстановление"},
-      {23, "Блок 734"},      {24, "Принял по коду"},
-      {25, "Включение"},     {26, "в обслуживание"},
-      {27, "Выключение"},    {28, "из обслуживания"},
+      {0, "Пульт"},
+      {1, "РПУ"},
+      {3, "РПД"},
+      {5, "Взятие"},
+      {6, "Снятие"},
+      {7, "Тревога"},
+      {8, "Пожар"},
+      {9, "Неисправность питания"},
+      {10, "Вскрытие"},
+      {11, "Блокировка РК"},
+      {12, "Нет связи"},
+      {13, "Неисправность"},
+      {14, "Восстановление питания"},
+      {15, "Восстановление после вскрытия"},
+      {16, "Восстановление РК"},
+      {17, "Восстановление связи"},
+      {19, "Внимание"},
+      {20, "Основного ИП"},
+      {21, "Резервного ИП"},
+      {22, "Восстановление"},
+      {23, "Блок 734"},
+      {24, "Принял по коду"},
+      {25, "Включение"},
+      {26, "в обслуживание"},
+      {27, "Выключение"},
+      {28, "из обслуживания"},
   };
   FilterWords out;
   for (const auto& [entry, text] : words) out[static_cast<std::size_t>(entry)] = QString::fromUtf8(text);
@@ -156,35 +169,37 @@ constexpr auto Sys = ReportMode::BySystem;
 constexpr auto Zone = ReportMode::ByZone;
 constexpr auto Ev = ReportMode::ByEvent;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, ReportFilterCases,
-    ::testing::Values(
-        // The Зорган-Q console also takes a source text equal to the word.
-        FilterCase{Q, Sys, {"Pult"}, "ab"}, FilterCase{NX, Sys, {"Pult"}, "a"}, FilterCase{NXM, Sys, {"Pult"}, "a"},
-        FilterCase{Q, Sys, {"Rpu"}, "cdlm", 0}, FilterCase{NX, Sys, {"Rpu"}, "cdlm", 0},
-        // No item chosen selects all units.
-        FilterCase{Q, Sys, {"Rpu"}, "cdlm", -1}, FilterCase{NXM, Sys, {"Rpd"}, "efkopuv", 0, -1},
-        // A unit number selects that unit, not those whose number ends in it.
-        FilterCase{Q, Sys, {"Rpu"}, "c", 3}, FilterCase{NX, Sys, {"Rpu"}, "lm", 1},
-        FilterCase{NXM, Sys, {"Rpd"}, "e", 0, 2}, FilterCase{NX, Sys, {"Rpd"}, "f", 0, 12},
-        FilterCase{Q, Sys, {"Rpd"}, "", 0, 4},
-        FilterCase{Q, Sys, {"Gsm"}, "g"}, FilterCase{NXM, Sys, {"unit734"}, "h"},
-        // No source box checked: no query, the no-record outcome.
-        FilterCase{Q, Sys, {}, ""}, FilterCase{NX, Sys, {"OnLine"}, ""}),
-    filterCaseName);
+INSTANTIATE_TEST_SUITE_P(Sources, ReportFilterCases,
+                         ::testing::Values(
+                             // The Зорган-Q console also takes a source text equal to the word.
+                             FilterCase{Q, Sys, {"Pult"}, "ab"}, FilterCase{NX, Sys, {"Pult"}, "a"},
+                             FilterCase{NXM, Sys, {"Pult"}, "a"}, FilterCase{Q, Sys, {"Rpu"}, "cdlm", 0},
+                             FilterCase{NX, Sys, {"Rpu"}, "cdlm", 0},
+                             // No item chosen selects all units.
+                             FilterCase{Q, Sys, {"Rpu"}, "cdlm", -1}, FilterCase{NXM, Sys, {"Rpd"}, "efkopuv", 0, -1},
+                             // A unit number selects that unit, not those whose number ends in it.
+                             FilterCase{Q, Sys, {"Rpu"}, "c", 3}, FilterCase{NX, Sys, {"Rpu"}, "lm", 1},
+                             FilterCase{NXM, Sys, {"Rpd"}, "e", 0, 2}, FilterCase{NX, Sys, {"Rpd"}, "f", 0, 12},
+                             FilterCase{Q, Sys, {"Rpd"}, "", 0, 4}, FilterCase{Q, Sys, {"Gsm"}, "g"},
+                             FilterCase{NXM, Sys, {"unit734"}, "h"},
+                             // No source box checked: no query, the no-record outcome.
+                             FilterCase{Q, Sys, {}, ""}, FilterCase{NX, Sys, {"OnLine"}, ""}),
+                         filterCaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, ReportFilterCases,
-    ::testing::Values(FilterCase{Q, Zone, {}, "ef", 0, 0, "КЛАД"}, FilterCase{NXM, Zone, {}, "ef", 0, 0, "клад"},
-                      // An empty name takes every row; a typed "%" is a wildcard.
-                      FilterCase{NXM, Zone, {}, "abcdefghijklmnopqrstuv", 0, 0, ""},
-                      FilterCase{Q, Zone, {}, "ijkopuv", 0, 0, "к%я"},
-                      // Typed quotes are a value, never SQL.
-                      FilterCase{Q, Zone, {}, "", 0, 0, "x' or '1'='1"},
-                      // The Зорган-НХ objects are looked for in the event and the area text.
-                      FilterCase{NX, Zone, {}, "ar", 0, 0, "Включение"}, FilterCase{Q, Zone, {}, "r", 0, 0, "Включение"},
-                      FilterCase{NX, Zone, {}, "s", 0, 0, "Объект 5"}, FilterCase{NX, Zone, {}, "q", 0, 0, "пользов"}),
-    filterCaseName);
+INSTANTIATE_TEST_SUITE_P(Zones, ReportFilterCases,
+                         ::testing::Values(FilterCase{Q, Zone, {}, "ef", 0, 0, "КЛАД"},
+                                           FilterCase{NXM, Zone, {}, "ef", 0, 0, "клад"},
+                                           // An empty name takes every row; a typed "%" is a wildcard.
+                                           FilterCase{NXM, Zone, {}, "abcdefghijklmnopqrstuv", 0, 0, ""},
+                                           FilterCase{Q, Zone, {}, "ijkopuv", 0, 0, "к%я"},
+                                           // Typed quotes are a value, never SQL.
+                                           FilterCase{Q, Zone, {}, "", 0, 0, "x' or '1'='1"},
+                                           // The Зорган-НХ objects are looked for in the event and the area text.
+                                           FilterCase{NX, Zone, {}, "ar", 0, 0, "Включение"},
+                                           FilterCase{Q, Zone, {}, "r", 0, 0, "Включение"},
+                                           FilterCase{NX, Zone, {}, "s", 0, 0, "Объект 5"},
+                                           FilterCase{NX, Zone, {}, "q", 0, 0, "пользов"}),
+                         filterCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Events, ReportFilterCases,
@@ -208,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{Q, Ev, {"MainPowerFaultChB", "DisrepairGeneral"}, "eovo"},
                       FilterCase{NXM, Ev, {"Attention", "OnLine", "Fire"}, "ikn"},
                       // A box that finds nothing leaves the numbering of the next one alone.
-                      FilterCase{Q, Ev, {"OnLine", "TookByCode", "OffLine"}, "ij"},
-                      FilterCase{Q, Ev, {}, ""}),
+                      FilterCase{Q, Ev, {"OnLine", "TookByCode", "OffLine"}, "ij"}, FilterCase{Q, Ev, {}, ""}),
     filterCaseName);
 
 class ReportRunner : public ::testing::Test, protected archive_test::ArchiveFixture {
@@ -280,19 +294,16 @@ TEST_P(EventDates, ReadDayMonthAndYearOfTheCentury) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EventDates,
-                         ::testing::Values(DateCase{"Points", "31.12.07", 2007, 12, 31},
-                                           DateCase{"Slashes", "01/01/08", 2008, 1, 1},
-                                           DateCase{"Dashes", "29-02-08", 2008, 2, 29},
-                                           DateCase{"Year99", "05.06.99", 2099, 6, 5},
-                                           DateCase{"Year00", "05.06.00", 2000, 6, 5},
-                                           DateCase{"ThreeDigitYear", "01.01.165", 2165, 1, 1},
-                                           DateCase{"NoLeapDay", "29.02.07", 0}, DateCase{"NoSuchDay", "31.04.08", 0},
-                                           DateCase{"NoSuchMonth", "01.13.08", 0}, DateCase{"DayZero", "00.01.08", 0},
-                                           DateCase{"Empty", "", 0}, DateCase{"SeparatorsOnly", "..", 0},
-                                           DateCase{"TwoParts", "1.2", 0}, DateCase{"TextAfter", "01.02.08 10", 0},
-                                           DateCase{"Word", "дата", 0}),
-                         testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EventDates,
+    ::testing::Values(DateCase{"Points", "31.12.07", 2007, 12, 31}, DateCase{"Slashes", "01/01/08", 2008, 1, 1},
+                      DateCase{"Dashes", "29-02-08", 2008, 2, 29}, DateCase{"Year99", "05.06.99", 2099, 6, 5},
+                      DateCase{"Year00", "05.06.00", 2000, 6, 5}, DateCase{"ThreeDigitYear", "01.01.165", 2165, 1, 1},
+                      DateCase{"NoLeapDay", "29.02.07", 0}, DateCase{"NoSuchDay", "31.04.08", 0},
+                      DateCase{"NoSuchMonth", "01.13.08", 0}, DateCase{"DayZero", "00.01.08", 0},
+                      DateCase{"Empty", "", 0}, DateCase{"SeparatorsOnly", "..", 0}, DateCase{"TwoParts", "1.2", 0},
+                      DateCase{"TextAfter", "01.02.08 10", 0}, DateCase{"Word", "дата", 0}),
+    testing_support::byName);
 
 struct PeriodCase {
   const char* name;

@@ -2,9 +2,9 @@
 
 #include "ArchiveTestSupport.h"
 #include "platform/StringLibrary.h"
-#include "support/CaseNames.h"
 #include "station/archive/ReportQuery.h"
 #include "station/decode/DecoderFixture.h"
+#include "support/CaseNames.h"
 
 // The shipped filter words against the texts the decoders write with the shipped message
 // libraries: every filterable event, decoded in each language, is found by its filter.
@@ -68,18 +68,17 @@ std::vector<WordCase> with(std::vector<WordCase> cases, const std::vector<WordCa
 // The cases of the Зорган-Q and Зорган-НХ-М windows (the device table of the decoder fixture:
 // device 3 a receiver, device 5 a GSM unit; section 2 "раздел2").
 std::vector<WordCase> qAndNxmCases(SystemType t) {
-  return with(sharedEventCases(t),
-              {
-                  source(t, "Rpu", Record(0x33, 67).device(3)),
-                  source(t, "Rpu", Record(0x33, 67).device(3), 3),
-                  source(t, "Rpd", Record(0x33, 128).source(5)),
-                  source(t, "Rpd", Record(0x33, 128).source(5), 0, 5),
-                  source(t, "Gsm", Record(0x33, 55).device(5)),
-                  {t, ReportMode::ByZone, "", Record(0x11, 48).section(2), 0, 0, "аздел2"},
-                  event(t, "DisrepairGeneral", Record(0x13, 128)),
-                  event(t, "RecoverDisrepair", Record(0x33, 128)),
-                  event(t, "Attention", Record(0x11, 24)),
-              });
+  return with(sharedEventCases(t), {
+                                       source(t, "Rpu", Record(0x33, 67).device(3)),
+                                       source(t, "Rpu", Record(0x33, 67).device(3), 3),
+                                       source(t, "Rpd", Record(0x33, 128).source(5)),
+                                       source(t, "Rpd", Record(0x33, 128).source(5), 0, 5),
+                                       source(t, "Gsm", Record(0x33, 55).device(5)),
+                                       {t, ReportMode::ByZone, "", Record(0x11, 48).section(2), 0, 0, "аздел2"},
+                                       event(t, "DisrepairGeneral", Record(0x13, 128)),
+                                       event(t, "RecoverDisrepair", Record(0x33, 128)),
+                                       event(t, "Attention", Record(0x11, 24)),
+                                   });
 }
 
 std::vector<WordCase> casesOf(SystemType type) {
@@ -93,7 +92,8 @@ std::vector<WordCase> casesOf(SystemType type) {
                                        event(Q, "BackPowerFaultChB", Record(0x13, 56)),
                                        event(Q, "BackPowerRestChB", Record(0x33, 56)),
                                    });
-    case NXM: return qAndNxmCases(NXM);
+    case NXM:
+      return qAndNxmCases(NXM);
     case NX:
       // The Зорган-НХ decoder writes no GSM source; its areas are object numbers.
       return with(sharedEventCases(NX), {
@@ -117,8 +117,7 @@ std::vector<WordCase> casesOf(SystemType type) {
 
 std::uint8_t bcd(int value) { return static_cast<std::uint8_t>(value / 10 * 16 + value % 10); }
 
-class FilterWordsAgreeWithDecoders : public ::testing::TestWithParam<Language>,
-                                     protected archive_test::ArchiveFixture {
+class FilterWordsAgreeWithDecoders : public ::testing::TestWithParam<Language>, protected archive_test::ArchiveFixture {
  protected:
   void SetUp() override {
     const Language& language = GetParam();

@@ -27,27 +27,21 @@ struct WrittenRow {
 };
 
 class RecordingSheet final : public SheetWriter {
-public:
+ public:
   std::vector<WrittenRow> rows;
   std::vector<std::pair<int, int>> widths;
-  void writeRow(int row, const QStringList &texts, RowStyle style) override {
-    rows.push_back({row, texts, style});
-  }
-  void setColumnWidth(int column, int width) override {
-    widths.emplace_back(column, width);
-  }
+  void writeRow(int row, const QStringList &texts, RowStyle style) override { rows.push_back({row, texts, style}); }
+  void setColumnWidth(int column, int width) override { widths.emplace_back(column, width); }
 };
 
 // A journal or report grid: titles, `events` event rows, then `emptyRows` empty
 // rows.
 std::unique_ptr<platform::TextGrid> journalOf(int events, int emptyRows = 0) {
   auto grid = std::make_unique<platform::TextGrid>(7, events + emptyRows + 1);
-  grid->setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Раздел",
-                        "Подробно", "Источник"});
+  grid->setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Раздел", "Подробно", "Источник"});
   for (int i = 1; i <= events; ++i) {
-    grid->setRowTexts(i, {QStringLiteral("No%1").arg(i), "01.02.24", "10:00:00",
-                          QStringLiteral("Тревога %1").arg(i), "Раздел 1", "",
-                          "РПУ #3"});
+    grid->setRowTexts(i, {QStringLiteral("No%1").arg(i), "01.02.24", "10:00:00", QStringLiteral("Тревога %1").arg(i),
+                          "Раздел 1", "", "РПУ #3"});
   }
   return grid;
 }
@@ -57,16 +51,13 @@ TEST(SheetLayout, TitleRowThenOneSheetRowPerGridRowWithoutTheRowNumber) {
   station::writeGridToSheet(*journalOf(3), kDesignedWidths, sheet);
 
   ASSERT_EQ(sheet.rows.size(), 4u);
-  EXPECT_EQ(sheet.rows[0], (WrittenRow{1,
-                                       {"Дата", "Время", "Событие", "Раздел",
-                                        "Подробно", "Источник"},
-                                       SheetWriter::RowStyle::Title}));
+  EXPECT_EQ(
+      sheet.rows[0],
+      (WrittenRow{1, {"Дата", "Время", "Событие", "Раздел", "Подробно", "Источник"}, SheetWriter::RowStyle::Title}));
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(sheet.rows[static_cast<std::size_t>(r)],
               (WrittenRow{r + 1,
-                          {"01.02.24", "10:00:00",
-                           QStringLiteral("Тревога %1").arg(r), "Раздел 1", "",
-                           "РПУ #3"},
+                          {"01.02.24", "10:00:00", QStringLiteral("Тревога %1").arg(r), "Раздел 1", "", "РПУ #3"},
                           SheetWriter::RowStyle::Plain}));
   }
 }
@@ -74,29 +65,23 @@ TEST(SheetLayout, TitleRowThenOneSheetRowPerGridRowWithoutTheRowNumber) {
 TEST(SheetLayout, ColumnsAreTheGridWidthsInFifthsOfAPixel) {
   RecordingSheet sheet;
   station::writeGridToSheet(*journalOf(1), kDesignedWidths, sheet);
-  EXPECT_EQ(sheet.widths,
-            (std::vector<std::pair<int, int>>{
-                {1, 9}, {2, 9}, {3, 21}, {4, 29}, {5, 28}, {6, 21}}));
+  EXPECT_EQ(sheet.widths, (std::vector<std::pair<int, int>>{{1, 9}, {2, 9}, {3, 21}, {4, 29}, {5, 28}, {6, 21}}));
 }
 
 TEST(SheetLayout, EmptyTrailingRowsOfAReportAreExportedAsEmptyRows) {
   RecordingSheet sheet;
   station::writeGridToSheet(*journalOf(1, 2), kDesignedWidths, sheet);
   ASSERT_EQ(sheet.rows.size(), 4u);
-  EXPECT_EQ(sheet.rows[3],
-            (WrittenRow{4, QStringList(6), SheetWriter::RowStyle::Plain}));
+  EXPECT_EQ(sheet.rows[3], (WrittenRow{4, QStringList(6), SheetWriter::RowStyle::Plain}));
 }
 
 // The one entry of a workbook (a zip archive) as text, or nothing when `unzip`
 // is missing.
 std::optional<QString> zipEntry(const QString &path, const QString &entry) {
-  if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
-    return std::nullopt;
+  if (!QFile::exists(QStringLiteral("/usr/bin/unzip"))) return std::nullopt;
   QProcess unzip;
-  unzip.start(QStringLiteral("/usr/bin/unzip"),
-              {QStringLiteral("-p"), path, entry});
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-    return QString();
+  unzip.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), path, entry});
+  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return QString();
   return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
@@ -105,7 +90,7 @@ QStringList workbooksIn(const testing_support::TempFolder &folder) {
 }
 
 class ExportTest : public ::testing::Test {
-protected:
+ protected:
   testing_support::TempFolder folder;
   testing_support::ScriptedDialogs dialogs;
   testing_support::RecordingShell shell;
@@ -125,10 +110,8 @@ TEST_F(ExportTest, WritesAWorkbookOfTheGridAndHandsItToTheDesktop) {
 
   // The workbook is written row by row: its texts stand in the sheet itself.
   const auto sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-  if (!sheet)
-    GTEST_SKIP() << "no unzip to read the workbook back";
-  for (const char *text :
-       {"Дата", "Источник", "Тревога 1", "Тревога 3", "РПУ #3", "01.02.24"}) {
+  if (!sheet) GTEST_SKIP() << "no unzip to read the workbook back";
+  for (const char *text : {"Дата", "Источник", "Тревога 1", "Тревога 3", "РПУ #3", "01.02.24"}) {
     EXPECT_TRUE(sheet->contains(QString::fromUtf8(text))) << text;
   }
   EXPECT_FALSE(sheet->contains("No1"));
@@ -147,18 +130,16 @@ TEST_F(ExportTest, WithoutASpreadsheetApplicationSaysSoAndLeavesNoWorkbook) {
   shell.result = false;
   EXPECT_FALSE(exporter.exportGrid(*journalOf(2), kDesignedWidths));
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            "Sorry, but Microsoft Excel is not installed on this computer!");
+  EXPECT_EQ(dialogs.boxes[0].text, "Sorry, but Microsoft Excel is not installed on this computer!");
   EXPECT_EQ(dialogs.boxes[0].caption, "System message");
   EXPECT_EQ(dialogs.boxes[0].icon, platform::DialogIcon::Error);
   EXPECT_EQ(dialogs.boxes[0].buttons, platform::DialogButtons::Ok);
   EXPECT_TRUE(workbooksIn(folder).isEmpty());
 }
 
-TEST_F(ExportTest,
-       AWorkbookThatCannotBeWrittenIsReportedNotShownAndNotLeftBehind) {
+TEST_F(ExportTest, AWorkbookThatCannotBeWrittenIsReportedNotShownAndNotLeftBehind) {
   auto grid = journalOf(2);
-  grid->setCell(3, 2, QString(40000, u'x')); // beyond what a cell may hold
+  grid->setCell(3, 2, QString(40000, u'x'));  // beyond what a cell may hold
   EXPECT_FALSE(exporter.exportGrid(*grid, kDesignedWidths));
   EXPECT_TRUE(shell.documents.isEmpty());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -167,8 +148,7 @@ TEST_F(ExportTest,
 }
 
 TEST_F(ExportTest, AMissingWorkbookFolderIsReported) {
-  station::SpreadsheetExport elsewhere{dialogs, shell,
-                                       folder.file("no/such/folder")};
+  station::SpreadsheetExport elsewhere{dialogs, shell, folder.file("no/such/folder")};
   EXPECT_FALSE(elsewhere.exportGrid(*journalOf(1), kDesignedWidths));
   EXPECT_TRUE(shell.documents.isEmpty());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -199,4 +179,4 @@ TEST(XlsxWorkbook, OnAFullDiskTheSystemsReasonIsGivenAndNoFileStays) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
-} // namespace
+}  // namespace

@@ -21,32 +21,27 @@ TEST_P(Like, WildcardsAndCaseFolding) {
       << c.pattern << " ~ " << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, Like,
-                         ::testing::Values(LikeCase{"CyrillicCase", "ТРЕВОГА", "Тревога", true},
-                                           LikeCase{"AnyRunBothSides", "%рево%", "ТРЕВОГА 1", true},
-                                           LikeCase{"OneCharacter", "т_евога", "Тревога", true},
-                                           LikeCase{"OneCharacterIsOneCodePoint", "_", "Ё", true},
-                                           LikeCase{"SmallYoFindsCapital", "ё%", "Ёлка", true},
-                                           LikeCase{"AnyRunOfNothing", "%", "", true},
-                                           LikeCase{"OneCharacterOfNothing", "_", "", false},
-                                           LikeCase{"WholeTextOnly", "Пожар", "Пожары", false},
-                                           LikeCase{"LatinCase", "%a%b%", "xxAyyB", true},
-                                           LikeCase{"TailMustMatch", "%a%b", "xxAyyBz", false},
-                                           LikeCase{"PatternLongerThanText", "ab%", "a", false},
-                                           LikeCase{"DoubledAnyRun", "%%c", "abc", true},
-                                           // Ё and ё lie outside the run А to я: they fold into each
-                                           // other and never into Е or е.
-                                           LikeCase{"CapitalYoFindsSmall", "ЁЛКА", "ёлка", true},
-                                           LikeCase{"YoIsNotYe", "елка", "Ёлка", false},
-                                           LikeCase{"YeIsNotYo", "Ёлка", "ЕЛКА", false},
-                                           // Beyond the BMP: one character for "_", folded as well.
-                                           LikeCase{"BeyondTheBmpIsOneCharacter", "a_b", "a\U0001F600b", true},
-                                           LikeCase{"BeyondTheBmpFolds", "\U00010400%", "\U00010428x", true},
-                                           LikeCase{"LongTextTailDecides", "%z",
-                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaZ",
-                                                    true}),
-                         testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, Like,
+    ::testing::Values(
+        LikeCase{"CyrillicCase", "ТРЕВОГА", "Тревога", true}, LikeCase{"AnyRunBothSides", "%рево%", "ТРЕВОГА 1", true},
+        LikeCase{"OneCharacter", "т_евога", "Тревога", true}, LikeCase{"OneCharacterIsOneCodePoint", "_", "Ё", true},
+        LikeCase{"SmallYoFindsCapital", "ё%", "Ёлка", true}, LikeCase{"AnyRunOfNothing", "%", "", true},
+        LikeCase{"OneCharacterOfNothing", "_", "", false}, LikeCase{"WholeTextOnly", "Пожар", "Пожары", false},
+        LikeCase{"LatinCase", "%a%b%", "xxAyyB", true}, LikeCase{"TailMustMatch", "%a%b", "xxAyyBz", false},
+        LikeCase{"PatternLongerThanText", "ab%", "a", false}, LikeCase{"DoubledAnyRun", "%%c", "abc", true},
+        // Ё and ё lie outside the run А to я: they fold into each
+        // other and never into Е or е.
+        LikeCase{"CapitalYoFindsSmall", "ЁЛКА", "ёлка", true}, LikeCase{"YoIsNotYe", "елка", "Ёлка", false},
+        LikeCase{"YeIsNotYo", "Ёлка", "ЕЛКА", false},
+        // Beyond the BMP: one character for "_", folded as well.
+        LikeCase{"BeyondTheBmpIsOneCharacter", "a_b", "a\U0001F600b", true},
+        LikeCase{"BeyondTheBmpFolds", "\U00010400%", "\U00010428x", true},
+        LikeCase{"LongTextTailDecides", "%z",
+                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaZ",
+                 true}),
+    testing_support::byName);
 
 class DatabaseText : public ::testing::Test, protected archive_test::ArchiveFixture {};
 
@@ -86,15 +81,15 @@ TEST_F(DatabaseText, ComparisonsReadStoredBytesAsTheToolkitDoes) {
   EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t = :w COLLATE FOLDCASE",
                   replaced.toLower()),
             1);
-  EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t like :w",
-                  QStringLiteral("ё_Б")),
-            1);
+  EXPECT_EQ(
+      count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t like :w", QStringLiteral("ё_Б")),
+      1);
   EXPECT_EQ(count("select count(*) from (select cast(x'D081C3D091' as text) as t) where t = :w COLLATE FOLDCASE",
                   QStringLiteral("ёб")),
             0);
-  EXPECT_EQ(count("select count(*) from (select 'ПОЖАР' as t union all select 'x') where :w like t",
-                  QStringLiteral("пожар")),
-            1);
+  EXPECT_EQ(
+      count("select count(*) from (select 'ПОЖАР' as t union all select 'x') where :w like t", QStringLiteral("пожар")),
+      1);
 }
 
 // The file stays readable by standard SQLite tools: they have none of the program's functions.

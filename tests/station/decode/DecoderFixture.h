@@ -103,8 +103,13 @@ using Decode = std::function<std::vector<station::EventRow>(std::vector<std::uin
 
 inline station::EventRow rowOf(std::size_t index, const QString& date, const QString& time, const char* event,
                                const char* area, const char* detail, const char* source) {
-  return {QStringLiteral("   %1").arg(index + 1), date, time, QString::fromUtf8(event), QString::fromUtf8(area),
-          QString::fromUtf8(detail), QString::fromUtf8(source)};
+  return {QStringLiteral("   %1").arg(index + 1),
+          date,
+          time,
+          QString::fromUtf8(event),
+          QString::fromUtf8(area),
+          QString::fromUtf8(detail),
+          QString::fromUtf8(source)};
 }
 
 // Decodes one record per case, in order, and compares every row with its expected texts.

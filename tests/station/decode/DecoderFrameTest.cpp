@@ -31,9 +31,8 @@ TEST_P(DecoderFrame, OnlyTheQDecoderTracesAndLetsPendingMessagesRun) {
   steps.runPendingMessages = [&events] { events << QStringLiteral("pending"); };
   std::vector<std::uint8_t> items = journalOf({Record(0x33, 8), Record(0x13, 0)});
   station::DecodeJournal(GetParam(), items, fixtureTables(1), stubTexts(), dotAndColon(), steps);
-  const QStringList expected = GetParam() == station::SystemType::Q
-                                   ? QStringList{"Journal Vector is - 1", "pending", "pending"}
-                                   : QStringList{};
+  const QStringList expected =
+      GetParam() == station::SystemType::Q ? QStringList{"Journal Vector is - 1", "pending", "pending"} : QStringList{};
   EXPECT_EQ(events, expected);
 }
 

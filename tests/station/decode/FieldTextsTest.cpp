@@ -59,11 +59,11 @@ TEST(DateTimeSeparators, FromTheLocaleFormats) {
   check("yyyy-MM-dd", "H.mm", "-", ".");
   check("d. M. yyyy", "HH:mm", ".", ":");
   check("dd MM yyyy", "HH mm", " ", " ");
-  check("yy. M. d.", "AP h:mm", ".", ":");                  // the day period is no field
+  check("yy. M. d.", "AP h:mm", ".", ":");                   // the day period is no field
   check("d\u200F/M\u200F/yyyy", "h\u200E:mm AP", "/", ":");  // direction marks are not separators
   check("d\u200FM", "H\u200Emm", ".", ":");                  // nothing visible between the fields
-  check("yyyy", "HH", ".", ":");                        // one field: nothing between fields
-  check("d 'de' MMMM", "HH 'h' mm", ".", ":");          // quoted text between the fields
+  check("yyyy", "HH", ".", ":");                             // one field: nothing between fields
+  check("d 'de' MMMM", "HH 'h' mm", ".", ":");               // quoted text between the fields
   check("", "", ".", ":");
   EXPECT_EQ(DateTimeSeparators().date, ".");
   EXPECT_EQ(DateTimeSeparators().time, ":");
@@ -106,9 +106,9 @@ TEST(LookupSectionName, AppendsTheSectionNumberToNamesWithRazd) {
 
 TEST(LookupSectionName, EveryOutOfRangeCaseGivesTheEmptyText) {
   const DownloadTables t = decode_test::fixtureTables();  // 6 pointers 2, 3, 1, 4, 0, 9; 5 names
-  EXPECT_EQ(LookupSectionName(5, t), "");      // pointer 0: index -1
-  EXPECT_EQ(LookupSectionName(6, t), "");      // pointer 9: past the names
-  EXPECT_EQ(LookupSectionName(7, t), "");      // past the pointer table
+  EXPECT_EQ(LookupSectionName(5, t), "");                 // pointer 0: index -1
+  EXPECT_EQ(LookupSectionName(6, t), "");                 // pointer 9: past the names
+  EXPECT_EQ(LookupSectionName(7, t), "");                 // past the pointer table
   EXPECT_EQ(LookupSectionName(0x8000, t), "");
   EXPECT_EQ(LookupSectionName(65535, t), "");
 

@@ -71,9 +71,9 @@ TEST_P(DecoderRotation, VectorsZeroLastCountAndLargest) {
     std::uint16_t vector;
     std::vector<int> order;
   };
-  for (const Rotation& r : {Rotation{0, {0, 1, 2, 3, 4}}, Rotation{4, {4, 0, 1, 2, 3}}, Rotation{2, {2, 3, 4, 0, 1}},
-                            Rotation{5, {0, 1, 2, 3, 4}}, Rotation{0x8000, {0, 1, 2, 3, 4}},
-                            Rotation{65535, {0, 1, 2, 3, 4}}}) {
+  for (const Rotation& r :
+       {Rotation{0, {0, 1, 2, 3, 4}}, Rotation{4, {4, 0, 1, 2, 3}}, Rotation{2, {2, 3, 4, 0, 1}},
+        Rotation{5, {0, 1, 2, 3, 4}}, Rotation{0x8000, {0, 1, 2, 3, 4}}, Rotation{65535, {0, 1, 2, 3, 4}}}) {
     SCOPED_TRACE(testing::Message() << "vector " << r.vector);
     // Record i: class 0x33 code 8, seconds i, so its time tells which record a row shows.
     std::vector<Record> records;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "platform/StringLibrary.h"
 #include "support/CaseNames.h"
 

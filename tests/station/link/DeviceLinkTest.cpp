@@ -21,8 +21,10 @@ class LinkFixture : public ::testing::Test {
   station::LanguageTables texts = link_test::messageTexts();
   QStringList memo;
   station::DeviceLink link{bus, dialogs, texts, [this](const QString& line) { memo.append(line); }};
-  station::DeviceCommands commands{link,  dialogs, sleeper, texts, station::downloadVariant(station::SystemType::Q),
-                                   [this](const QString& line) { memo.append(line); }};
+  station::DeviceCommands commands{
+      link, dialogs, sleeper, texts, station::downloadVariant(station::SystemType::Q), [this](const QString& line) {
+        memo.append(line);
+      }};
 };
 
 class DeviceCount : public LinkFixture, public ::testing::WithParamInterface<int> {};
@@ -87,9 +89,16 @@ TEST_F(LinkFixture, RequestsAreTracedByteByByte) {
   link_test::loadDevice(bus.addDevice(), station::SystemType::Q);
   ASSERT_TRUE(link.OpenUsbDevice());
   ASSERT_TRUE(commands.OpenSession());
-  const QStringList expected{"M249",           "M195",           "TxRxBuffer[0] - 55", "TxRxBuffer[1] - ff",
-                             "TxRxBuffer[2] - ff", "TxRxBuffer[3] - 80", "TxRxBuffer[4] - 0", "TxRxBuffer[5] - 49",
-                             "TxRxBuffer[6] - e8", "M196"};
+  const QStringList expected{"M249",
+                             "M195",
+                             "TxRxBuffer[0] - 55",
+                             "TxRxBuffer[1] - ff",
+                             "TxRxBuffer[2] - ff",
+                             "TxRxBuffer[3] - 80",
+                             "TxRxBuffer[4] - 0",
+                             "TxRxBuffer[5] - 49",
+                             "TxRxBuffer[6] - e8",
+                             "M196"};
   EXPECT_EQ(memo.mid(0, expected.size()), expected);
   EXPECT_EQ(memo.mid(memo.size() - 5), (QStringList{"M195", "TxRxBuffer[0] - 55", "TxRxBuffer[1] - ff",
                                                     "TxRxBuffer[2] - ff", "TxRxBuffer[3] - 0"}));
@@ -100,8 +109,10 @@ TEST_F(LinkFixture, RequestsAreTracedByteByByte) {
 TEST_F(LinkFixture, DirectoryOfTheNxWindowHasTwoDescriptors) {
   auto& device = bus.addDevice(16);
   device.setTables({{5, 0, 4096, {}}, {2, 0, 64, {}}});
-  station::DeviceCommands nx{link, dialogs, sleeper, texts, station::downloadVariant(station::SystemType::NX),
-                             [this](const QString& line) { memo.append(line); }};
+  station::DeviceCommands nx{
+      link, dialogs, sleeper, texts, station::downloadVariant(station::SystemType::NX), [this](const QString& line) {
+        memo.append(line);
+      }};
   ASSERT_TRUE(link.OpenUsbDevice());
   station::DownloadTables tables;
   EXPECT_EQ(nx.ReadTableDirectory(tables), station::DirectoryOutcome::Read);
@@ -170,9 +181,16 @@ TEST_F(LinkFixture, ABlockExchangeIsTracedLineByLine) {
   QStringList expected{"M195"};
   const std::uint8_t request[] = {0x55, 0xFF, 0xFF, 0x82, 0x04, 0x03, 0x00, 0x02, 0x01, 0xA6, 0xAE};
   for (std::size_t i = 0; i < std::size(request); ++i) expected.append(station::byteTraceLine(i, request[i]));
-  expected << "M196" << "M248 6" << "M261 259" << "M262 6";
+  expected << "M196"
+           << "M248 6"
+           << "M261 259"
+           << "M262 6";
   for (std::size_t i = 0; i < reply.size(); ++i) expected.append(station::byteTraceLine(i, reply[i]));
-  expected << "M195" << "TxRxBuffer[0] - 55" << "TxRxBuffer[1] - ff" << "TxRxBuffer[2] - ff" << "TxRxBuffer[3] - 0";
+  expected << "M195"
+           << "TxRxBuffer[0] - 55"
+           << "TxRxBuffer[1] - ff"
+           << "TxRxBuffer[2] - ff"
+           << "TxRxBuffer[3] - 0";
   EXPECT_EQ(memo, expected);
   EXPECT_EQ(buffer, (std::vector<std::uint8_t>{0x11, 0xA0}));
   EXPECT_TRUE(device.idle());

@@ -63,7 +63,8 @@ TEST_P(WholeDownloads, ReadTheTablesAndTheJournalAndRefreshTheWorkingTable) {
   EXPECT_EQ(d.acknowledgements, 2 + c.blocks);
 
   // 4096 bytes in 17 blocks: 16 of 255 and one of 16, each followed by the share received.
-  const std::vector<int> expectedProgress{0, 6, 12, 18, 24, 31, 37, 43, 49, 56, 62, 68, 74, 80, 87, 93, 99, 100, 100, 0};
+  const std::vector<int> expectedProgress{0,  6,  12, 18, 24, 31, 37, 43,  49,  56,
+                                          62, 68, 74, 80, 87, 93, 99, 100, 100, 0};
   EXPECT_EQ(window.progress, expectedProgress);
   EXPECT_EQ(window.statuses, c.statuses);
   EXPECT_EQ(window.pendingRuns, c.pendingRuns);
@@ -87,8 +88,8 @@ TEST_P(WholeDownloads, ReadTheTablesAndTheJournalAndRefreshTheWorkingTable) {
     ASSERT_EQ(tables.RegisteredDevices.size(), 2u);
     EXPECT_EQ(tables.RegisteredDevices[1].Type, 20);
     for (const char* line : {"M375", "Таблица указателей имен разделов", "Таблица дополнительной информации",
-                             "Таблица информации о зарег-ых приборах", "Сам журнал событий", "M318", "M319",
-                             "M320 1=5", "M321 1=20", "Номер таблицы SectNames - 2", "M368 4"}) {
+                             "Таблица информации о зарег-ых приборах", "Сам журнал событий", "M318", "M319", "M320 1=5",
+                             "M321 1=20", "Номер таблицы SectNames - 2", "M368 4"}) {
       EXPECT_TRUE(window.memo.contains(QString::fromUtf8(line))) << line;
     }
   }
@@ -97,14 +98,15 @@ TEST_P(WholeDownloads, ReadTheTablesAndTheJournalAndRefreshTheWorkingTable) {
   EXPECT_FALSE(download->busy());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Download, WholeDownloads,
-    ::testing::Values(WholeDownload{SystemType::Q, 21, {"M139", "M140", "M139", "M307"}, 17},
-                      WholeDownload{SystemType::NXM, 21, {"M139", "M140", "M139", "M307"}, 0},
-                      WholeDownload{SystemType::NX, 18, {"M139", "M140", "M307"}, 0}),
-    [](const auto& info) {
-      return std::string(info.param.type == SystemType::Q ? "Q" : info.param.type == SystemType::NX ? "NX" : "NXM");
-    });
+INSTANTIATE_TEST_SUITE_P(Download, WholeDownloads,
+                         ::testing::Values(WholeDownload{SystemType::Q, 21, {"M139", "M140", "M139", "M307"}, 17},
+                                           WholeDownload{SystemType::NXM, 21, {"M139", "M140", "M139", "M307"}, 0},
+                                           WholeDownload{SystemType::NX, 18, {"M139", "M140", "M307"}, 0}),
+                         [](const auto& info) {
+                           return std::string(info.param.type == SystemType::Q    ? "Q"
+                                              : info.param.type == SystemType::NX ? "NX"
+                                                                                  : "NXM");
+                         });
 
 class DeviceCountDownload : public DownloadFixture, public ::testing::WithParamInterface<int> {};
 
@@ -123,7 +125,8 @@ TEST_P(DeviceCountDownload, NoneOrSeveralDevicesEndWithStatusAndBox) {
   EXPECT_EQ(download->link().DeviceCount(), count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Download, DeviceCountDownload, ::testing::Values(0, 2, 3), testing_support::byNumber("Devices"));
+INSTANTIATE_TEST_SUITE_P(Download, DeviceCountDownload, ::testing::Values(0, 2, 3),
+                         testing_support::byNumber("Devices"));
 
 struct FaultCase {
   const char* name;
@@ -160,54 +163,163 @@ const char* const kTimedOut = "Emulated time-out";
 const char* const kAckFailed = "Emulated acknowledgement failure";
 const char* const kBlockNotSent = "Не могу отправить команду чтения таблицы !";
 
-INSTANTIATE_TEST_SUITE_P(
-    Download, Faults,
-    ::testing::Values(
-        FaultCase{"SessionWrite", SystemType::Q, DeviceCommand::OpenSession, 1, DeviceFault::WriteFails,
-                  {kWriteFailed, "M250", "M303"}, "M304"},
-        FaultCase{"SessionTimeout", SystemType::Q, DeviceCommand::OpenSession, 1, DeviceFault::ReadTimesOut,
-                  {kTimedOut, "M251", "M303"}, "M304"},
-        FaultCase{"SessionLead", SystemType::NX, DeviceCommand::OpenSession, 1, DeviceFault::WrongLead,
-                  {"M251", "M303"}, "M304"},
-        FaultCase{"SessionCrc", SystemType::NXM, DeviceCommand::OpenSession, 1, DeviceFault::BadCrc,
-                  {"M197", "M303"}, "M304"},
-        FaultCase{"SessionNoReplyBytes", SystemType::Q, DeviceCommand::OpenSession, 1, DeviceFault::ReplyLength,
-                  {"M251", "M303"}, "M304"},
-        FaultCase{"SessionAck", SystemType::Q, DeviceCommand::OpenSession, 1, DeviceFault::NoAck,
-                  {kAckFailed, "M252", "M303"}, "M304"},
-        FaultCase{"DirectoryWrite", SystemType::Q, DeviceCommand::ReadDirectory, 1, DeviceFault::WriteFails,
-                  {kWriteFailed, "M354", "M303"}, "M304"},
-        FaultCase{"DirectoryShortWrite", SystemType::NX, DeviceCommand::ReadDirectory, 1, DeviceFault::ShortWrite,
-                  {"The journal storage device took 7 of 8 bytes of the frame.", "M354", "M303"}, "M304"},
-        FaultCase{"DirectoryRead", SystemType::Q, DeviceCommand::ReadDirectory, 1, DeviceFault::ReadFails,
-                  {kReadFailed, "M251", "M303"}, "M304"},
-        FaultCase{"DirectoryCrc", SystemType::Q, DeviceCommand::ReadDirectory, 1, DeviceFault::BadCrc,
-                  {"M197", "M303"}, "M304"},
-        FaultCase{"DirectoryAck", SystemType::NX, DeviceCommand::ReadDirectory, 1, DeviceFault::NoAck,
-                  {kAckFailed, "M252", "M303"}, "M304"},
-        FaultCase{"SectionNamesWrite", SystemType::Q, DeviceCommand::ReadBlock, 1, DeviceFault::WriteFails,
-                  {kWriteFailed, kBlockNotSent, "M322"}, "M322"},
-        FaultCase{"SectionNamesZeroPayload", SystemType::NXM, DeviceCommand::ReadBlock, 1, DeviceFault::ZeroPayload,
-                  {"M322"}, "M322"},
-        FaultCase{"PointersRead", SystemType::Q, DeviceCommand::ReadBlock, 2, DeviceFault::ReadFails,
-                  {kReadFailed, "M251", "M303"}, "M304"},
-        FaultCase{"AdditionalInfoCrc", SystemType::Q, DeviceCommand::ReadBlock, 3, DeviceFault::BadCrc,
-                  {"M197", "Ошибка чтения журнaла!"}, "Ошибка чтения журнaла событий!"},
-        FaultCase{"DevicesTimeout", SystemType::NXM, DeviceCommand::ReadBlock, 4, DeviceFault::ReadTimesOut,
-                  {kTimedOut, "M251", "M303"}, "M304"},
-        FaultCase{"JournalLead", SystemType::Q, DeviceCommand::ReadBlock, 5, DeviceFault::WrongLead,
-                  {"M251", "M303"}, "M304"},
-        FaultCase{"JournalZeroPayload", SystemType::Q, DeviceCommand::ReadBlock, 7, DeviceFault::ZeroPayload,
-                  {"M303"}, "M304"},
-        FaultCase{"JournalAck", SystemType::NXM, DeviceCommand::ReadBlock, 21, DeviceFault::NoAck,
-                  {kAckFailed, "M252", "M303"}, "M304"},
-        FaultCase{"NxBlockWrite", SystemType::NX, DeviceCommand::ReadBlock, 1, DeviceFault::WriteFails,
-                  {kWriteFailed, "M260", "M303"}, "M304"},
-        FaultCase{"NxAdditionalInfoCrc", SystemType::NX, DeviceCommand::ReadBlock, 1, DeviceFault::BadCrc,
-                  {"M197", "M303"}, "M304"},
-        FaultCase{"NxJournalShort", SystemType::NX, DeviceCommand::ReadBlock, 2, DeviceFault::ReplyLength,
-                  {"M251", "M303"}, "M304"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Download, Faults,
+                         ::testing::Values(FaultCase{"SessionWrite",
+                                                     SystemType::Q,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::WriteFails,
+                                                     {kWriteFailed, "M250", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SessionTimeout",
+                                                     SystemType::Q,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::ReadTimesOut,
+                                                     {kTimedOut, "M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SessionLead",
+                                                     SystemType::NX,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::WrongLead,
+                                                     {"M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SessionCrc",
+                                                     SystemType::NXM,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::BadCrc,
+                                                     {"M197", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SessionNoReplyBytes",
+                                                     SystemType::Q,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::ReplyLength,
+                                                     {"M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SessionAck",
+                                                     SystemType::Q,
+                                                     DeviceCommand::OpenSession,
+                                                     1,
+                                                     DeviceFault::NoAck,
+                                                     {kAckFailed, "M252", "M303"},
+                                                     "M304"},
+                                           FaultCase{"DirectoryWrite",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadDirectory,
+                                                     1,
+                                                     DeviceFault::WriteFails,
+                                                     {kWriteFailed, "M354", "M303"},
+                                                     "M304"},
+                                           FaultCase{"DirectoryShortWrite",
+                                                     SystemType::NX,
+                                                     DeviceCommand::ReadDirectory,
+                                                     1,
+                                                     DeviceFault::ShortWrite,
+                                                     {"The journal storage device took 7 of 8 bytes of the frame.",
+                                                      "M354", "M303"},
+                                                     "M304"},
+                                           FaultCase{"DirectoryRead",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadDirectory,
+                                                     1,
+                                                     DeviceFault::ReadFails,
+                                                     {kReadFailed, "M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"DirectoryCrc",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadDirectory,
+                                                     1,
+                                                     DeviceFault::BadCrc,
+                                                     {"M197", "M303"},
+                                                     "M304"},
+                                           FaultCase{"DirectoryAck",
+                                                     SystemType::NX,
+                                                     DeviceCommand::ReadDirectory,
+                                                     1,
+                                                     DeviceFault::NoAck,
+                                                     {kAckFailed, "M252", "M303"},
+                                                     "M304"},
+                                           FaultCase{"SectionNamesWrite",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadBlock,
+                                                     1,
+                                                     DeviceFault::WriteFails,
+                                                     {kWriteFailed, kBlockNotSent, "M322"},
+                                                     "M322"},
+                                           FaultCase{"SectionNamesZeroPayload",
+                                                     SystemType::NXM,
+                                                     DeviceCommand::ReadBlock,
+                                                     1,
+                                                     DeviceFault::ZeroPayload,
+                                                     {"M322"},
+                                                     "M322"},
+                                           FaultCase{"PointersRead",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadBlock,
+                                                     2,
+                                                     DeviceFault::ReadFails,
+                                                     {kReadFailed, "M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"AdditionalInfoCrc",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadBlock,
+                                                     3,
+                                                     DeviceFault::BadCrc,
+                                                     {"M197", "Ошибка чтения журнaла!"},
+                                                     "Ошибка чтения журнaла событий!"},
+                                           FaultCase{"DevicesTimeout",
+                                                     SystemType::NXM,
+                                                     DeviceCommand::ReadBlock,
+                                                     4,
+                                                     DeviceFault::ReadTimesOut,
+                                                     {kTimedOut, "M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"JournalLead",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadBlock,
+                                                     5,
+                                                     DeviceFault::WrongLead,
+                                                     {"M251", "M303"},
+                                                     "M304"},
+                                           FaultCase{"JournalZeroPayload",
+                                                     SystemType::Q,
+                                                     DeviceCommand::ReadBlock,
+                                                     7,
+                                                     DeviceFault::ZeroPayload,
+                                                     {"M303"},
+                                                     "M304"},
+                                           FaultCase{"JournalAck",
+                                                     SystemType::NXM,
+                                                     DeviceCommand::ReadBlock,
+                                                     21,
+                                                     DeviceFault::NoAck,
+                                                     {kAckFailed, "M252", "M303"},
+                                                     "M304"},
+                                           FaultCase{"NxBlockWrite",
+                                                     SystemType::NX,
+                                                     DeviceCommand::ReadBlock,
+                                                     1,
+                                                     DeviceFault::WriteFails,
+                                                     {kWriteFailed, "M260", "M303"},
+                                                     "M304"},
+                                           FaultCase{"NxAdditionalInfoCrc",
+                                                     SystemType::NX,
+                                                     DeviceCommand::ReadBlock,
+                                                     1,
+                                                     DeviceFault::BadCrc,
+                                                     {"M197", "M303"},
+                                                     "M304"},
+                                           FaultCase{"NxJournalShort",
+                                                     SystemType::NX,
+                                                     DeviceCommand::ReadBlock,
+                                                     2,
+                                                     DeviceFault::ReplyLength,
+                                                     {"M251", "M303"},
+                                                     "M304"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ShortReplyCase {
   const char* name;
@@ -241,8 +353,8 @@ TEST_P(ShortReplies, FailAsABadReplyAndLeaveTheEarlierDownloadInPlace) {
   EXPECT_EQ(window.archive, (QStringList{"disable", "enable 4660 256", "refresh", "disable"}));
   EXPECT_EQ(download.tables().JournalDescriptor.Length, journal.Length);
   EXPECT_EQ(download.tables().JournalDescriptor.Number, journal.Number);
-  EXPECT_EQ(d.acknowledgements, 2 + (c.type == SystemType::NX ? 18 : 21) +
-                                    (c.command == DeviceCommand::ReadDirectory ? 1 : 0));
+  EXPECT_EQ(d.acknowledgements,
+            2 + (c.type == SystemType::NX ? 18 : 21) + (c.command == DeviceCommand::ReadDirectory ? 1 : 0));
   EXPECT_EQ(d.count(DeviceCommand::ReadBlock), c.type == SystemType::NX ? 18 : 21);
 }
 

@@ -1,12 +1,12 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <libusb.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <grp.h>
-#include <libusb.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/usb/LibusbDeviceBus.h"
 #include "support/TempFolder.h"
@@ -51,7 +51,8 @@ TEST(LibusbDeviceBus, APermissionErrorOnANodeRootKeepsSaysTheUdevRuleIsMissing) 
   testing_support::TempFolder folder;
   const QString node = folder.write("1-4", "");
   ASSERT_EQ(::chmod(QFile::encodeName(node).constData(), 0644), 0);
-  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("udev rule")) << platform::describeOpenFailure(node, EACCES).toStdString();
+  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("udev rule"))
+      << platform::describeOpenFailure(node, EACCES).toStdString();
   EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("Permission denied"));
   EXPECT_FALSE(platform::describeOpenFailure(node, EIO).contains("udev rule"));
   EXPECT_TRUE(platform::describeUsbFailure("USB interface 0 claim", node, LIBUSB_ERROR_ACCESS).contains("udev rule"));
@@ -111,17 +112,17 @@ TEST_P(BulkTransfers, OnlyATimedOutReadKeepsTheBytesThatCame) {
 
 INSTANTIATE_TEST_SUITE_P(
     LibusbDeviceBus, BulkTransfers,
-    ::testing::Values(TransferCase{"ReadWhole", PipeDirection::Read, LIBUSB_SUCCESS, 34, IoStatus::Ok, 34},
-                      TransferCase{"ReadTimedOutWithBytes", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 7, IoStatus::Ok, 7},
-                      TransferCase{"ReadTimedOutEmpty", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 0, IoStatus::Timeout, 0},
-                      TransferCase{"ReadDeviceGoneWithBytes", PipeDirection::Read, LIBUSB_ERROR_NO_DEVICE, 12,
-                                   IoStatus::NoDevice, 0},
-                      TransferCase{"ReadOverflowWithBytes", PipeDirection::Read, LIBUSB_ERROR_OVERFLOW, 259, IoStatus::Io, 0},
-                      TransferCase{"ReadStallWithBytes", PipeDirection::Read, LIBUSB_ERROR_PIPE, 3, IoStatus::Io, 0},
-                      TransferCase{"ReadIoErrorEmpty", PipeDirection::Read, LIBUSB_ERROR_IO, 0, IoStatus::Io, 0},
-                      TransferCase{"WriteWhole", PipeDirection::Write, LIBUSB_SUCCESS, 11, IoStatus::Ok, 11},
-                      TransferCase{"WriteTimedOutPartly", PipeDirection::Write, LIBUSB_ERROR_TIMEOUT, 5, IoStatus::Timeout, 0},
-                      TransferCase{"WriteDeviceGone", PipeDirection::Write, LIBUSB_ERROR_NO_DEVICE, 0, IoStatus::NoDevice, 0}),
+    ::testing::Values(
+        TransferCase{"ReadWhole", PipeDirection::Read, LIBUSB_SUCCESS, 34, IoStatus::Ok, 34},
+        TransferCase{"ReadTimedOutWithBytes", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 7, IoStatus::Ok, 7},
+        TransferCase{"ReadTimedOutEmpty", PipeDirection::Read, LIBUSB_ERROR_TIMEOUT, 0, IoStatus::Timeout, 0},
+        TransferCase{"ReadDeviceGoneWithBytes", PipeDirection::Read, LIBUSB_ERROR_NO_DEVICE, 12, IoStatus::NoDevice, 0},
+        TransferCase{"ReadOverflowWithBytes", PipeDirection::Read, LIBUSB_ERROR_OVERFLOW, 259, IoStatus::Io, 0},
+        TransferCase{"ReadStallWithBytes", PipeDirection::Read, LIBUSB_ERROR_PIPE, 3, IoStatus::Io, 0},
+        TransferCase{"ReadIoErrorEmpty", PipeDirection::Read, LIBUSB_ERROR_IO, 0, IoStatus::Io, 0},
+        TransferCase{"WriteWhole", PipeDirection::Write, LIBUSB_SUCCESS, 11, IoStatus::Ok, 11},
+        TransferCase{"WriteTimedOutPartly", PipeDirection::Write, LIBUSB_ERROR_TIMEOUT, 5, IoStatus::Timeout, 0},
+        TransferCase{"WriteDeviceGone", PipeDirection::Write, LIBUSB_ERROR_NO_DEVICE, 0, IoStatus::NoDevice, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,8 +15,14 @@ using testing_support::TempFolder;
 namespace {
 
 struct FakeComponent final : FormComponent {
-  FakeComponent(QString n, ComponentKind k, QString cap = {}, QString txt = {}, QStringList its = {}, QString label = {})
-      : m_name(std::move(n)), m_kind(k), m_caption(std::move(cap)), m_text(std::move(txt)), m_items(std::move(its)), m_label(std::move(label)) {}
+  FakeComponent(QString n, ComponentKind k, QString cap = {}, QString txt = {}, QStringList its = {},
+                QString label = {})
+      : m_name(std::move(n)),
+        m_kind(k),
+        m_caption(std::move(cap)),
+        m_text(std::move(txt)),
+        m_items(std::move(its)),
+        m_label(std::move(label)) {}
   QString name() const override { return m_name; }
   ComponentKind kind() const override { return m_kind; }
   QString caption() const override { return m_caption; }
@@ -82,20 +88,21 @@ using K = ComponentKind;
 INSTANTIATE_TEST_SUITE_P(
     Table, WalkRules,
     ::testing::Values(
-        WalkCase{"label", {"L", K::Label, "text"}, {"L_Caption"}},
-        WalkCase{"blank caption", {"B", K::Button, ""}, {}},
+        WalkCase{"label", {"L", K::Label, "text"}, {"L_Caption"}}, WalkCase{"blank caption", {"B", K::Button, ""}, {}},
         WalkCase{"single blank caption", {"B", K::Button, " "}, {}},
         WalkCase{"two blanks count", {"B", K::Button, "  "}, {"B_Caption"}},
-        WalkCase{"edit text", {"E", K::Edit, {}, "x"}, {"E_Text"}},
-        WalkCase{"empty edit", {"E", K::Edit, {}, ""}, {}},
-        WalkCase{"combo text always one id, numeric items none", {"C", K::ComboBox, {}, "", {"01", "02", "03"}}, {"C_Text"}},
+        WalkCase{"edit text", {"E", K::Edit, {}, "x"}, {"E_Text"}}, WalkCase{"empty edit", {"E", K::Edit, {}, ""}, {}},
+        WalkCase{
+            "combo text always one id, numeric items none", {"C", K::ComboBox, {}, "", {"01", "02", "03"}}, {"C_Text"}},
         WalkCase{"combo with words", {"C", K::ComboBox, {}, "", {"все", "РПУ1"}}, {"C_Text", "C_Item0", "C_Item1"}},
         WalkCase{"probe is item 1 when there are several", {"C", K::ComboBox, {}, "", {"word", "7", "x"}}, {"C_Text"}},
         WalkCase{"probe is item 0 when alone", {"L", K::ListBox, {}, {}, {"один"}}, {"L_Item0"}},
         WalkCase{"empty probe item", {"L", K::ListBox, {}, {}, {"a", "", "c"}}, {}},
         WalkCase{"hex and signed numbers convert", {"L", K::ListBox, {}, {}, {"a", " -$1F"}}, {}},
         WalkCase{"empty list", {"L", K::ListBox}, {}},
-        WalkCase{"radio group items without probe", {"R", K::RadioGroup, "cap", {}, {"1", "2"}}, {"R_Caption", "R_Item0", "R_Item1"}},
+        WalkCase{"radio group items without probe",
+                 {"R", K::RadioGroup, "cap", {}, {"1", "2"}},
+                 {"R_Caption", "R_Item0", "R_Item1"}},
         WalkCase{"labelled edit always two ids", {"LE", K::LabeledEdit, {}, "", {}, ""}, {"LE_Caption", "LE_Text"}},
         WalkCase{"mask edit", {"M", K::MaskEdit, {}, "__.__"}, {"M_Text"}},
         WalkCase{"tab sheet", {"T", K::TabSheet, " Журнал "}, {"T_Caption"}},
@@ -103,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::byDescription);
 
 TEST(ConvertsToInteger, AsTheToolkitDoes) {
-  for (const char* yes : {"0", "01", "-5", "+7", "  12", "$ff", "0x1A", "2147483647", "-2147483648"}) EXPECT_TRUE(convertsToInteger(yes)) << yes;
-  for (const char* no : {"", "a", "1 ", "1a", "2147483648", "РПД1", "$", "--1"}) EXPECT_FALSE(convertsToInteger(no)) << no;
+  for (const char* yes : {"0", "01", "-5", "+7", "  12", "$ff", "0x1A", "2147483647", "-2147483648"})
+    EXPECT_TRUE(convertsToInteger(yes)) << yes;
+  for (const char* no : {"", "a", "1 ", "1a", "2147483648", "РПД1", "$", "--1"})
+    EXPECT_FALSE(convertsToInteger(no)) << no;
 }
 
 class LanguageFixture : public ::testing::Test {
@@ -169,18 +178,17 @@ TEST_P(IniChoice, OnlyExactNamesChooseALanguage) {
   EXPECT_EQ(tables.filterWords[0], GetParam().base == 0 ? "zero" : GetParam().base == 1 ? "one" : "thirty-one");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniChoice,
-                         ::testing::Values(IniChoiceCase{"Russian", "Russian", true, 1},
-                                           IniChoiceCase{"English", "English", true, 31},
-                                           IniChoiceCase{"LowerCase", "english", false, 0},
-                                           IniChoiceCase{"Shortened", "Russ", false, 0},
-                                           IniChoiceCase{"Empty", "", false, 0},
-                                           IniChoiceCase{"NoIniFile", nullptr, false, 0}),
-                         testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniChoice,
+    ::testing::Values(IniChoiceCase{"Russian", "Russian", true, 1}, IniChoiceCase{"English", "English", true, 31},
+                      IniChoiceCase{"LowerCase", "english", false, 0}, IniChoiceCase{"Shortened", "Russ", false, 0},
+                      IniChoiceCase{"Empty", "", false, 0}, IniChoiceCase{"NoIniFile", nullptr, false, 0}),
+    testing_support::byName);
 
 TEST_F(LanguageFixture, MessageTableLimits) {
   writeIni("Russian");
-  dir.write("rusmess.lng", "1999 \"last\"\n2000 \"never\"\n999 \"never either\"\n1001 \"" + QString(200, u'ж') + "\"\n");
+  dir.write("rusmess.lng",
+            "1999 \"last\"\n2000 \"never\"\n999 \"never either\"\n1001 \"" + QString(200, u'ж') + "\"\n");
   dir.write("BySort.lng", "30 \"" + QString(150, u'w') + "\"\n31 \"not russian\"\n");
   ApplyLanguage(paths, {}, tables);
   EXPECT_EQ(tables.messageTexts[999], "last");
@@ -239,9 +247,8 @@ TEST_F(LanguageFixture, OnAFullDiskBothEarlierTablesKeepTheirBytes) {
   const auto files = transTableFiles(paths);
   dir.writeBytes("JournalStation_outf.h", "old header");
   dir.writeBytes("JournalStation_outf.rc", "old strings");
-  const QStringList answer = testing_support::runWithFileSizeLimit(20, [&] {
-    return QStringList{writeTransTables(files, buildTransTables({&form}))};
-  });
+  const QStringList answer = testing_support::runWithFileSizeLimit(
+      20, [&] { return QStringList{writeTransTables(files, buildTransTables({&form}))}; });
   EXPECT_EQ(answer, QStringList{"Cannot create file \"" + files.header + "\". File too large"});
   EXPECT_EQ(dir.read("JournalStation_outf.h"), "old header");
   EXPECT_EQ(dir.read("JournalStation_outf.rc"), "old strings");

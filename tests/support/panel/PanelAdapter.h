@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "support/panel/PanelEmulator.h"
 #include "platform/serial/UsbSerialAdapter.h"
+#include "support/panel/PanelEmulator.h"
 
 namespace testing_support {
 

@@ -30,7 +30,7 @@ struct PanelBehaviour {
   // Once this many blocks were acknowledged, sends the first half of the next frame and hangs
   // the line up.
   int hangUpAfter = -1;
-  bool neverAnswer = false;   // sends nothing at all
+  bool neverAnswer = false;  // sends nothing at all
   std::chrono::milliseconds ackTimeout{300};
   int baudRate = 0;  // when set, each frame takes its time on the wire (10 bits a byte)
   // The first block is offered again until the PC answers, so the PC may start listening (and

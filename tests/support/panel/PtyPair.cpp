@@ -30,10 +30,14 @@ int PtyPair::slaveBaudRate() const {
   termios tio{};
   if (::tcgetattr(m_slave, &tio) != 0) return 0;
   switch (::cfgetospeed(&tio)) {
-    case B1200: return 1200;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    default: return -1;
+    case B1200:
+      return 1200;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    default:
+      return -1;
   }
 }
 

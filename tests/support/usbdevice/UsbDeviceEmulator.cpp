@@ -13,9 +13,12 @@ constexpr std::size_t kMaxPayload = 255;
 
 std::size_t requestLength(DeviceCommand command) {
   switch (command) {
-    case DeviceCommand::OpenSession: return 7;
-    case DeviceCommand::ReadDirectory: return 8;
-    case DeviceCommand::ReadBlock: return 11;
+    case DeviceCommand::OpenSession:
+      return 7;
+    case DeviceCommand::ReadDirectory:
+      return 8;
+    case DeviceCommand::ReadBlock:
+      return 11;
   }
   return 0;
 }
@@ -127,7 +130,9 @@ std::vector<std::uint8_t> UsbDeviceEmulator::replyTo(DeviceCommand command, std:
   std::vector<std::uint8_t> payload;
   std::size_t length = 0;
   switch (command) {
-    case DeviceCommand::OpenSession: length = 7; break;
+    case DeviceCommand::OpenSession:
+      length = 7;
+      break;
     case DeviceCommand::ReadDirectory:
       length = m_directoryReplyLength;
       for (const EmulatedTable& t : m_tables) {
@@ -174,11 +179,13 @@ class EmulatedPipe final : public platform::Pipe {
   ~EmulatedPipe() override { --m_device->openPipes; }
 
   IoResult write(std::span<const std::uint8_t> frame) override {
-    if (m_direction != platform::PipeDirection::Write) m_device->violations.append(QStringLiteral("write on the read pipe"));
+    if (m_direction != platform::PipeDirection::Write)
+      m_device->violations.append(QStringLiteral("write on the read pipe"));
     return m_device->write(frame);
   }
   IoResult read(std::span<std::uint8_t> buffer) override {
-    if (m_direction != platform::PipeDirection::Read) m_device->violations.append(QStringLiteral("read on the write pipe"));
+    if (m_direction != platform::PipeDirection::Read)
+      m_device->violations.append(QStringLiteral("read on the write pipe"));
     return m_device->read(buffer);
   }
   void flush() override {}
@@ -208,8 +215,8 @@ platform::PipeOpening EmulatedDeviceBus::openPipe(const QString& path, platform:
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (interfacePath(i) != path) continue;
     const auto& device = devices[i];
-    const bool refuse = direction == platform::PipeDirection::Write ? device->failWritePipeOpen
-                                                                     : device->failReadPipeOpen;
+    const bool refuse =
+        direction == platform::PipeDirection::Write ? device->failWritePipeOpen : device->failReadPipeOpen;
     if (refuse) return {nullptr, IoResult::failed(IoStatus::NoAccess, QStringLiteral("Emulated: access denied"))};
     return {std::make_unique<EmulatedPipe>(device, direction), IoResult::done(0)};
   }
