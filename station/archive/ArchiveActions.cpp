@@ -1,5 +1,8 @@
 #include "station/archive/ArchiveActions.h"
 
+#include <QDebug>
+#include <QDir>
+
 namespace station {
 
 ArchiveActions::ArchiveActions(const ArchiveDb& db, SystemType type, platform::Dialogs& dialogs)
@@ -11,7 +14,12 @@ bool ArchiveActions::guarded(F&& operation) {
     operation();
     return true;
   } catch (const platform::sqlite::Error& e) {
-    m_dialogs.showError(e.message());
+    // The user needs the file and the engine's reason; the statement that failed is for whoever
+    // looks into it, so it goes to the log.
+    qWarning().noquote() << e.message();
+    m_dialogs.showError(e.reason().isEmpty()
+                            ? e.message()
+                            : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_db.path()), e.reason()));
     return false;
   }
 }

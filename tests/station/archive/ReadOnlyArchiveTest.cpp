@@ -61,6 +61,9 @@ TEST_F(ReadOnlyArchive, AnOperationThatMustWriteSaysTheEnginesReason) {
   ASSERT_NE(first, std::string::npos) << seen;
   EXPECT_NE(seen.find(kReadOnlyReason, first + 1), std::string::npos) << seen;
   EXPECT_NE(seen.find("\nsave still enabled\nnot refreshed"), std::string::npos) << seen;
+  // Each box names the file and gives the engine's reason, not the statement that failed.
+  const std::string box = QStringLiteral("%1: %2").arg(db.path(), QString::fromUtf8(kReadOnlyReason)).toStdString();
+  EXPECT_EQ(seen, box + '\n' + box + "\nsave still enabled\nnot refreshed");
   EXPECT_EQ(eventNames(db.archive(SystemType::Q)), archive_test::names(1, 3));
   EXPECT_EQ(db.storedVector(SystemType::Q), 7);
 }
