@@ -108,19 +108,20 @@ class Receiver {
     return true;
   }
 
-  // The last block's acknowledgement, once written, is the complete ending: nothing after it
-  // (its echo, a stop, a failing line) takes the journal back from the panel's point of view.
+  // The last block's acknowledgement is the complete ending, so the ending is claimed before its
+  // first byte goes out: a cancel that came first withholds it, and the panel does not count the
+  // journal as delivered; once claimed, nothing (a stop during the write, the echo, a failing
+  // line) takes back a journal the panel has let go.
   void acknowledge(const BlockAck& ack, bool last) {
+    if (last) reachEnding(ReceptionEnding::Complete);
     if (m_link.ackStyle() == platform::AckStyle::EchoEachByte) {
       for (std::size_t i = 0; i < ack.size(); ++i) {
         m_link.write(std::span(&ack[i], 1));
-        if (last && i + 1 == ack.size()) reachEnding(ReceptionEnding::Complete);
         read();  // the line's echo of the byte just sent
       }
       return;
     }
     m_link.write(ack);
-    if (last) reachEnding(ReceptionEnding::Complete);
     checkStop();
     m_sleeper.sleep(kAckEchoWaitMs);
     BlockAck echo{};

@@ -30,9 +30,9 @@ struct ReceptionOutcome {
 struct ReceptionHooks {
   std::function<void(int percent)> progress;
   // The reception has reached an ending of its own, before the ending's wait: for the complete
-  // one, the panel has the last acknowledgement and counts the journal as delivered. From then on
-  // a stop no longer discards anything. False when a cancel took the reception first: it then
-  // ends as cancelled.
+  // one, just before the last acknowledgement goes out, after which the panel counts the journal
+  // as delivered. From then on a stop no longer discards anything. False when a cancel took the
+  // reception first: it then ends as cancelled, and the last acknowledgement is not sent.
   std::function<bool(ReceptionEnding)> endingReached;
 };
 

@@ -334,4 +334,34 @@ TEST_F(ReceiverTest, ACancelThatTookTheReceptionFirstDiscardsItEvenWithEveryBloc
 
   EXPECT_EQ(outcome.ending, ReceptionEnding::Cancelled);
   EXPECT_TRUE(sleeper.waits().empty());
+  // The panel does not get the last acknowledgement either: it does not count the journal as
+  // delivered, and the next reception brings it again.
+  EXPECT_EQ(ackIndexes(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(ackBytes(), 24u);
 }
+
+class CancelDuringTheLastAcknowledgement : public ReceiverTest,
+                                           public ::testing::WithParamInterface<platform::AckStyle> {};
+
+// The user's cancel arriving while the last acknowledgement is on the line: the panel gets it
+// whole and counts the journal as delivered, so the program must keep the journal too.
+TEST_P(CancelDuringTheLastAcknowledgement, KeepsTheJournalThePanelCountsAsDelivered) {
+  ScriptedLink styled(GetParam());
+  for (int block = 0; block < 5; ++block) styled.add(panelFrame(panelImage(0), block));
+  styled.afterWrite = [&](std::size_t written) {
+    if (written > 24) stop.request_stop();
+  };
+
+  const ReceptionOutcome outcome = receiveOver(styled);
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  EXPECT_EQ(outcome.journal.blocksReceived, 5);
+  EXPECT_EQ(styled.written.size(), 30u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receiver, CancelDuringTheLastAcknowledgement,
+                         ::testing::Values(platform::AckStyle::EchoEachByte, platform::AckStyle::WholeThenEcho),
+                         [](const auto& info) {
+                           return std::string(info.param == platform::AckStyle::EchoEachByte ? "EchoingEachByte"
+                                                                                             : "WholeThenEcho");
+                         });

@@ -34,6 +34,7 @@ std::size_t ScriptedLink::readBytes(std::span<std::uint8_t> buffer) {
 bool ScriptedLink::write(std::span<const std::uint8_t> bytes) {
   written.insert(written.end(), bytes.begin(), bytes.end());
   m_echo.insert(m_echo.end(), bytes.begin(), bytes.end());
+  if (afterWrite) afterWrite(written.size());
   return true;
 }
 

@@ -24,6 +24,8 @@ class ScriptedLink final : public platform::ByteLink {
   bool failReads = false;  // reads fail instead of timing out
   // Called after every read, with the number of reads so far (to cancel at a chosen moment).
   std::function<void(int)> afterRead;
+  // Called after every write, with the bytes written so far (to cancel while a write is on the line).
+  std::function<void(std::size_t)> afterWrite;
 
   platform::AckStyle ackStyle() const override { return m_style; }
   std::optional<std::uint8_t> readByte() override;
