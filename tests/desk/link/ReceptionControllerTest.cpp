@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <semaphore>
 
 #include "desk/link/ReceptionController.h"
 #include "desk/link/ReceptionTexts.h"
@@ -80,6 +82,9 @@ struct ScriptedPortState {
   int baudRate = 0;
   int purges = 0;
   bool closed = false;
+  std::size_t written = 0;
+  // Called on the worker thread after each write, with the bytes written so far.
+  std::function<void(std::size_t)> afterWrite;
 };
 
 class ScriptedPort final : public platform::SerialPort {
@@ -112,6 +117,8 @@ class ScriptedPort final : public platform::SerialPort {
   }
   std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
     m_state->incoming.insert(m_state->incoming.begin(), bytes.begin(), bytes.end());
+    m_state->written += bytes.size();
+    if (m_state->afterWrite) m_state->afterWrite(m_state->written);
     return static_cast<std::ptrdiff_t>(bytes.size());
   }
   void close() override { m_state->closed = true; }
@@ -451,6 +458,37 @@ TEST_P(CancelAtTheReceptionEnding, ComesTooLateOnceTheEndingIsReachedAndTheButto
 
 INSTANTIATE_TEST_SUITE_P(Endings, CancelAtTheReceptionEnding, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Complete" : "Partial"); });
+
+// The cancel click that comes while the last acknowledgement is on the line: the panel gets it
+// whole and counts the journal as delivered, so the program keeps the journal as well.
+TEST_F(ReceptionControllerTest, ACancelWhileTheLastAcknowledgementIsSentComesTooLate) {
+  addFrames(panelImage(0), 5);
+  std::binary_semaphore writing(0);
+  std::binary_semaphore clicked(0);
+  port->afterWrite = [&](std::size_t written) {
+    if (written != 4 * 6 + 1) return;
+    writing.release();
+    clicked.acquire();
+  };
+  desk::ReceptionController controller(window, devices());
+  // Lets the worker go on whatever the test meets, before the controller waits for it.
+  struct Release {
+    std::binary_semaphore& clicked;
+    ~Release() { clicked.release(); }
+  } release{clicked};
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(writing.try_acquire_for(std::chrono::seconds(10)));
+  controller.CancelButtonClick();
+  clicked.release();
+  ASSERT_TRUE(waitForEnd(controller));
+
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_TRUE(window.decoded.front().complete);
+  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
+  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  EXPECT_EQ(port->written, 5u * 6u);
+}
 
 struct HangUpCase {
   const char* name;
