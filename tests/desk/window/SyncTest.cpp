@@ -75,23 +75,46 @@ TEST_F(SyncTest, MergesIntoTheArchiveWithItsReport) {
   EXPECT_EQ(w.statusText(), "Синхронизация завершена. Данные записаны в файл Archive_Message-NXM.");
 }
 
-TEST_F(SyncTest, OnAFullDiskTheEarlierArchiveStaysAndNoSuccessIsShown) {
+// A synchronisation on a disk that fills up: the file that does not fit is named with the
+// reason and keeps its bytes, and no success is shown. The sixteen events take about 700 bytes
+// as an event file and twice that as a report.
+struct SyncFullDiskCase {
+  const char* name;
+  long limit;
+  const char* failedFile;
+  bool archiveWritten;  // the archive went through before its report failed
+};
+
+class SyncOnFullDiskTest : public SyncTest, public ::testing::WithParamInterface<SyncFullDiskCase> {};
+
+TEST_P(SyncOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
+  const SyncFullDiskCase& c = GetParam();
   TMainForm& w = window();
   w.setStatusText("before");
   showOnTab(lines('K', 'P'));
   pick("old.mes", lines('A', 'M'));
   folder.writeBytes("Archive_Message-NXM.mes", "earlier archive");
   folder.writeBytes("Archive_Message-NXM.doc", "earlier report");
-  const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
+  const QStringList seen = testing_support::runWithFileSizeLimit(c.limit, [&] {
     find<QPushButton>(w, "SaveSyncBut")->click();
     return QStringList{w.statusText(), dialogs.boxes.back().caption, dialogs.boxes.back().text};
   });
-  EXPECT_EQ(seen,
-            QStringList({"before", "Error",
-                         "Cannot create file \"" + folder.file("Archive_Message-NXM.mes") + "\". File too large"}));
-  EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), "earlier archive");
+  EXPECT_EQ(seen, QStringList({"before", "Error",
+                               "Cannot create file \"" + folder.file(QString::fromLatin1(c.failedFile)) +
+                                   "\". File too large"}));
+  if (c.archiveWritten) {
+    EXPECT_EQ(archive().mid(1, 16), lines('A', 'P'));
+  } else {
+    EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), "earlier archive");
+  }
   EXPECT_EQ(folder.read("Archive_Message-NXM.doc"), "earlier report");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SyncOnFullDiskTest,
+                         ::testing::Values(SyncFullDiskCase{"Archive", 100, "Archive_Message-NXM.mes", false},
+                                           SyncFullDiskCase{"ReportAfterTheArchive", 1000, "Archive_Message-NXM.doc",
+                                                            true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
   TMainForm& w = window();

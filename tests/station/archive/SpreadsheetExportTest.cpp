@@ -152,7 +152,21 @@ TEST_F(ExportTest, AMissingWorkbookFolderIsReported) {
   EXPECT_FALSE(elsewhere.exportGrid(*journalOf(1), kDesignedWidths));
   EXPECT_TRUE(shell.documents.isEmpty());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains("no/such/folder"));
+  EXPECT_EQ(dialogs.boxes[0].text,
+            "Cannot create the workbook in \"" + folder.file("no/such/folder") + "\". No such file or directory");
+}
+
+TEST_F(ExportTest, OnAFullDiskTheBoxNamesTheWorkbookAndTheSystemsReason) {
+  const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
+    const bool exported = exporter.exportGrid(*journalOf(2), kDesignedWidths);
+    return QStringList{exported ? "exported" : "refused"} << dialogs.texts() << workbooksIn(folder);
+  });
+  ASSERT_EQ(seen.size(), 2) << seen.join(" | ").toStdString();
+  EXPECT_EQ(seen[0], "refused");
+  const QString prefix = "Cannot write the workbook \"" + folder.file("JournalStation-");
+  EXPECT_TRUE(seen[1].startsWith(prefix)) << seen[1].toStdString();
+  EXPECT_TRUE(seen[1].endsWith(".xlsx\". File too large")) << seen[1].toStdString();
+  EXPECT_TRUE(shell.documents.isEmpty());
 }
 
 TEST(XlsxWorkbook, AFailedSaveRemovesWhatItWroteAndSaysWhy) {
