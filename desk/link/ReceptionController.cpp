@@ -128,15 +128,22 @@ std::unique_ptr<platform::SerialPort> ReceptionController::OpenComPort() {
     reportLinkFault(port->lastError());
     return port;
   }
+  // The modem lines are a courtesy to cables that need them: a line without them (a three-wire
+  // cable, a pseudo-terminal) still carries the journal.
   port->setDtr(true);
   port->setRts(true);
-  port->setTimeouts(kComTimeouts);
   platform::LineSettings line = port->lineSettings();
   line.baudRate = baudRateFor(m_window.speedIndex());
   line.dataBits = 8;
   line.parity = platform::Parity::None;
   line.stopBits = platform::StopBits::One;
-  port->setLineSettings(line);
+  // A line left at another speed would only show noise until the hunt gave up: a set-up that
+  // did not take ends the reception at once, as a port that did not open does.
+  if (!port->setTimeouts(kComTimeouts) || !port->setLineSettings(line)) {
+    reportLinkFault(port->lastError());
+    port->close();
+    return port;
+  }
   m_devices.sleeper->sleep(kComSettleMs);
   return port;
 }

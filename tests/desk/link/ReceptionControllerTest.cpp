@@ -82,6 +82,7 @@ struct ScriptedPortState {
   int baudRate = 0;
   int purges = 0;
   bool closed = false;
+  bool refusesSpeed = false;  // the line cannot be set to the speed asked for
   std::size_t written = 0;
   // Called on the worker thread after each write, with the bytes written so far.
   std::function<void(std::size_t)> afterWrite;
@@ -96,6 +97,7 @@ class ScriptedPort final : public platform::SerialPort {
   }
   bool isOpen() const override { return !m_state->closed; }
   bool setLineSettings(const platform::LineSettings& settings) override {
+    if (m_state->refusesSpeed) return false;
     m_state->baudRate = settings.baudRate;
     return true;
   }
@@ -108,6 +110,7 @@ class ScriptedPort final : public platform::SerialPort {
     return true;
   }
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
+    if (m_state->closed) return -1;
     std::size_t count = 0;
     for (; count < buffer.size() && !m_state->incoming.empty(); ++count) {
       buffer[count] = m_state->incoming.front();
@@ -122,7 +125,7 @@ class ScriptedPort final : public platform::SerialPort {
     return static_cast<std::ptrdiff_t>(bytes.size());
   }
   void close() override { m_state->closed = true; }
-  QString lastError() const override { return {}; }
+  QString lastError() const override { return m_state->refusesSpeed ? QStringLiteral("Invalid argument") : QString(); }
 
  private:
   std::shared_ptr<ScriptedPortState> m_state;
@@ -581,6 +584,26 @@ TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy)
   ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
   EXPECT_TRUE(g_warnings.front().contains(pty->slavePath()));
   EXPECT_TRUE(g_warnings.front().contains("in use by another program"));
+}
+
+TEST_F(ReceptionControllerTest, AComLineThatTakesNoSpeedEndsSilentAtOnceAndTellsWhy) {
+  port->refusesSpeed = true;
+  port->incoming.assign(133, 0x55);  // what a line at another speed would show
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd(controller);
+  qInstallMessageHandler(previous);
+
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(port->closed);
+  EXPECT_EQ(port->written, 0u);
+  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_TRUE(window.decoded.empty());
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
+  EXPECT_TRUE(g_warnings.front().contains("Invalid argument"));
 }
 
 TEST_F(ReceptionControllerTest, AnAdapterThatDoesNotOpenEndsSilentAndTellsWhy) {
