@@ -560,6 +560,17 @@ QStringList g_warnings;
 void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtWarningMsg) g_warnings.append(text);
 }
+
+// Runs one reception to its end and gives what it wrote out as warnings; empty when it did not
+// end. The window's own boxes stay in `window`.
+QStringList receiveKeepingWarnings(desk::ReceptionController& controller, const std::function<bool()>& waitForEnd) {
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+  controller.ReadButtonClick();
+  const bool ended = waitForEnd();
+  qInstallMessageHandler(previous);
+  return ended ? g_warnings : QStringList{QStringLiteral("<the reception did not end>")};
+}
 }  // namespace
 
 // The window says only that the panel did not send; why the port did not open is written out.
@@ -568,57 +579,42 @@ TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy)
   ASSERT_TRUE(pty->ok());
   auto otherProgram = platform::makeTermiosSerialPort();
   ASSERT_TRUE(otherProgram->open(pty->slavePath()));
-  g_warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
   desk::ReceptionController controller(window, devices());
 
   const auto start = std::chrono::steady_clock::now();
-  controller.ReadButtonClick();
-  const bool ended = waitForEnd(controller);
-  qInstallMessageHandler(previous);
+  const QStringList warnings = receiveKeepingWarnings(controller, [&] { return waitForEnd(controller); });
 
-  ASSERT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
   EXPECT_TRUE(window.decoded.empty());
-  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
-  EXPECT_TRUE(g_warnings.front().contains(pty->slavePath()));
-  EXPECT_TRUE(g_warnings.front().contains("in use by another program"));
+  ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
+  EXPECT_TRUE(warnings.front().contains(pty->slavePath()));
+  EXPECT_TRUE(warnings.front().contains("in use by another program"));
 }
 
 TEST_F(ReceptionControllerTest, AComLineThatTakesNoSpeedEndsSilentAtOnceAndTellsWhy) {
   port->refusesSpeed = true;
   port->incoming.assign(133, 0x55);  // what a line at another speed would show
-  g_warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
   desk::ReceptionController controller(window, devices());
 
-  controller.ReadButtonClick();
-  const bool ended = waitForEnd(controller);
-  qInstallMessageHandler(previous);
+  const QStringList warnings = receiveKeepingWarnings(controller, [&] { return waitForEnd(controller); });
 
-  ASSERT_TRUE(ended);
   EXPECT_TRUE(port->closed);
   EXPECT_EQ(port->written, 0u);
   EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
   EXPECT_TRUE(window.decoded.empty());
-  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
-  EXPECT_TRUE(g_warnings.front().contains("Invalid argument"));
+  ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
+  EXPECT_TRUE(warnings.front().contains("Invalid argument"));
 }
 
 TEST_F(ReceptionControllerTest, AnAdapterThatDoesNotOpenEndsSilentAndTellsWhy) {
   window.comChosen = false;
   wire.failNextOpen();
-  g_warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
   desk::ReceptionController controller(window, devices());
 
-  controller.ReadButtonClick();
-  const bool ended = waitForEnd(controller);
-  qInstallMessageHandler(previous);
+  const QStringList warnings = receiveKeepingWarnings(controller, [&] { return waitForEnd(controller); });
 
-  ASSERT_TRUE(ended);
   EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
-  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("; ").toStdString();
-  EXPECT_TRUE(g_warnings.front().contains("fake adapter"));
+  ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
+  EXPECT_TRUE(warnings.front().contains("fake adapter"));
 }
