@@ -1,7 +1,6 @@
 #include "station/archive/ReportFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <string_view>
 
