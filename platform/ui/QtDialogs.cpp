@@ -1,7 +1,9 @@
 #include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -13,10 +15,31 @@ QWidget* owner() {
   return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
 }
 
+// A yes/no question has no way out but its answer: the toolkit would take Escape or the title
+// bar's close for "No", and a "No" the user never chose can throw away what the question guards.
+class MessageBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  bool answerRequired = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (answerRequired && event->matches(QKeySequence::Cancel)) return;
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (answerRequired) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+};
+
 }  // namespace
 
 DialogAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
-  QMessageBox box(owner());
+  MessageBox box(owner());
   box.setTextFormat(Qt::PlainText);
   box.setText(request.text);
   box.setWindowTitle(request.caption);
@@ -58,6 +81,7 @@ DialogAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
   box.setStandardButtons(set);
   const auto def = static_cast<std::size_t>(request.defaultButton) < buttons.size() ? request.defaultButton : 0;
   box.setDefaultButton(buttons[def].first);
+  box.answerRequired = request.buttons == DialogButtons::YesNo;
   const int result = box.exec();
   for (const auto& b : buttons) {
     if (result == b.first) return b.second;

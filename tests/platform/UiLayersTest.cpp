@@ -6,12 +6,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/ToolkitTranslation.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtShell.h"
 #include "platform/ui/TextGridView.h"
 #include "support/ScriptedDialogs.h"
@@ -79,6 +83,61 @@ TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x40).icon, DialogIcon::Information);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).icon, DialogIcon::Error);
   EXPECT_EQ(MessageBoxRequest::fromStyle("t", "c", 0x10).buttons, DialogButtons::Ok);
+}
+
+namespace {
+
+// Shows the real box and lets the user act on it once it is on screen, as the modal window
+// that takes the keyboard.
+DialogAnswer askTheShownBox(const MessageBoxRequest& request, const std::function<void(QMessageBox&)>& user) {
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    user(*box);
+  });
+  QtDialogs dialogs;
+  return dialogs.messageBox(request);
+}
+
+// Escape where the user presses it: on the box's focused button, travelling up to the box.
+void pressEscape(QMessageBox& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape); }
+
+}  // namespace
+
+TEST(QtDialogs, EscapeAndTheCloseBoxLeaveAYesNoQuestionOpenUntilAnswered) {
+  // The question that guards unsaved work: Yes and No, No the default.
+  const auto question = MessageBoxRequest::fromStyle(QStringLiteral("Выйти?"), QStringLiteral("Внимание"), 0x124);
+  for (const auto& [button, answer] :
+       {std::pair{QMessageBox::Yes, DialogAnswer::Yes}, std::pair{QMessageBox::No, DialogAnswer::No}}) {
+    bool openAfterEscape = false;
+    bool closeRefused = false;
+    const DialogAnswer given = askTheShownBox(question, [&](QMessageBox& box) {
+      pressEscape(box);
+      openAfterEscape = box.isVisible() && box.clickedButton() == nullptr;
+      // The title bar's close, as the window system delivers it.
+      closeRefused = !box.windowHandle()->close() && box.isVisible();
+      box.button(button)->click();
+    });
+    EXPECT_TRUE(openAfterEscape) << int(answer);
+    EXPECT_TRUE(closeRefused) << int(answer);
+    EXPECT_EQ(given, answer);
+  }
+}
+
+TEST(QtDialogs, EscapeStillAnswersABoxThatHasAWayOut) {
+  const std::pair<DialogButtons, DialogAnswer> cases[] = {{DialogButtons::Ok, DialogAnswer::Ok},
+                                                          {DialogButtons::OkCancel, DialogAnswer::Cancel},
+                                                          {DialogButtons::YesNoCancel, DialogAnswer::Cancel}};
+  for (const auto& [buttons, onEscape] : cases) {
+    const MessageBoxRequest request{QStringLiteral("t"), QStringLiteral("c"), buttons, DialogIcon::Warning, 0};
+    const auto escape = [](QMessageBox& box) {
+      pressEscape(box);
+      // Left open, the box is ended without an answer: the case fails and the rest still run.
+      if (box.isVisible()) box.done(-1);
+    };
+    EXPECT_EQ(askTheShownBox(request, escape), onEscape) << int(buttons);
+  }
 }
 
 namespace {
