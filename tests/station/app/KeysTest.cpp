@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "StationFixture.h"
@@ -103,6 +104,21 @@ TEST_F(Keys, EnterOnTheBootWindowPressesTheFocusedContinueButton) {
   shown = nullptr;
   typeKey(boot.BootButton, Qt::Key_Enter);
   EXPECT_EQ(shown, &app->MainFormQ());
+}
+
+TEST_F(Keys, EnterOnTheFocusedExitButtonAsksTheExitQuestion) {
+  BootForm& boot = app->bootForm();
+  boot.show();
+  boot.ExitButton->setFocus();
+  ASSERT_EQ(boot.focusWidget(), boot.ExitButton);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    dialogs.boxes.clear();
+    dialogs.answers = {DialogAnswer::No};
+    QTest::keyClick(boot.focusWidget(), key);
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << key;
+    expectExitQuestion(dialogs.boxes.front());
+    EXPECT_TRUE(boot.isVisible()) << key;
+  }
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ class StationFixture : public ::testing::Test {
     QApplication::sendEvent(target, &press);
   }
 
+  // The boot window's exit question, in the test's own message library (entries 324 and 218).
+  static void expectExitQuestion(const platform::MessageBoxRequest& box) {
+    EXPECT_EQ(box.text, "Выйти?");
+    EXPECT_EQ(box.caption, "Внимание");
+    EXPECT_EQ(box.buttons, platform::DialogButtons::YesNo);
+    EXPECT_EQ(box.icon, platform::DialogIcon::Question);
+    EXPECT_EQ(box.defaultButton, 1);
+  }
+
   // Opens the chosen window through the boot window and closes it again at once.
   SystemTypeWindow* chooseAndOpen(int item) {
     SystemTypeWindow* shown = nullptr;

@@ -53,12 +53,7 @@ TEST_F(StationFixture, ExitQuestionEndsOnlyOnYes) {
   app->bootForm().close();
   EXPECT_FALSE(app->bootForm().isVisible());
   ASSERT_EQ(dialogs.boxes.size(), 3u);
-  const auto& box = dialogs.boxes.front();
-  EXPECT_EQ(box.text, "Выйти?");
-  EXPECT_EQ(box.caption, "Внимание");
-  EXPECT_EQ(box.buttons, platform::DialogButtons::YesNo);
-  EXPECT_EQ(box.icon, platform::DialogIcon::Question);
-  EXPECT_EQ(box.defaultButton, 1);
+  expectExitQuestion(dialogs.boxes.front());
 }
 
 TEST_F(StationFixture, F5TogglesTheGeneratorButtonWithAnyModifier) {
