@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing both programs need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang clang-format pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libusb-1.0-0-dev libftdi1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
