@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTabWidget>
 #include <cstdio>
 #include <functional>
@@ -25,76 +24,16 @@
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/usbdevice/UsbDeviceEmulator.h"
+#include "tools/sample/SampleJournals.h"
 
 namespace {
 
 using namespace station;
 
-// Texts of the kinds the Зорган-Q decoder writes, drawn so that every event box finds rows.
-struct Vocabulary {
-  QStringList events{"Взятие", "Снятие", "Тревога", "Пожар", "Неисправность", "Восстановление", "Внимание", "Норма"};
-  QStringList details{"Шлейф 1",
-                      "Шлейф 2",
-                      "Неисправность питания",
-                      "Вскрытие корпуса",
-                      "Блокировка РК",
-                      "Нет связи с РПД",
-                      "Восстановление питания",
-                      "Восстановление после вскрытия",
-                      "Восстановление РК",
-                      "Восстановление связи",
-                      "Основного ИП",
-                      "Резервного ИП",
-                      ""};
-};
-
-EventFields randomEvent(QRandomGenerator& random, const Vocabulary& v) {
-  const int day = 1 + static_cast<int>(random.bounded(28));
-  const int month = 1 + static_cast<int>(random.bounded(12));
-  const int year = 18 + static_cast<int>(random.bounded(7));
-  const int seconds = static_cast<int>(random.bounded(86400));
-  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-  QString source;
-  switch (random.bounded(6)) {
-    case 0:
-      source = QStringLiteral("Пульт");
-      break;
-    case 1:
-      source = QStringLiteral("РПУ%1").arg(1 + random.bounded(4));
-      break;
-    case 2:
-      source = QStringLiteral("GSM");
-      break;
-    case 3:
-      source = QStringLiteral("Блок 734");
-      break;
-    default:
-      source = QStringLiteral("РПД%1").arg(1 + random.bounded(192));
-      break;
-  }
-  const QString area =
-      random.bounded(10) == 0 ? QStringLiteral("Пульт") : QStringLiteral("Раздел %1").arg(1 + random.bounded(64));
-  return {two(day) + u'.' + two(month) + u'.' + two(year),
-          two(seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' + two(seconds % 60),
-          v.events[static_cast<int>(random.bounded(v.events.size()))],
-          area,
-          v.details[static_cast<int>(random.bounded(v.details.size()))],
-          source};
-}
-
-std::vector<EventFields> randomEvents(int rows) {
-  QRandomGenerator random(20241212);
-  const Vocabulary v;
-  std::vector<EventFields> events;
-  events.reserve(static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; ++i) events.push_back(randomEvent(random, v));
-  return events;
-}
-
 // The archive of the Зорган-Q window and the working table both hold the rows.
 int makeArchive(const QString& folder, int rows) {
   const ArchiveDb db(ArchiveDb::pathIn(folder));
-  const std::vector<EventFields> events = randomEvents(rows);
+  const std::vector<EventFields> events = sample_data::stationEvents(rows);
   auto connection = db.connect();
   platform::sqlite::Transaction transaction(*connection);
   for (const char* table : {"MessArc", "currentTable"}) {
@@ -115,7 +54,7 @@ QString csvField(QString text) { return u'"' + text.replace(u'"', QStringLiteral
 
 // The rows of a report file and the same rows as CSV with their Code, for the command line's import.
 int makeFiles(const QString& reportPath, const QString& csvPath, int rows) {
-  const std::vector<EventFields> events = randomEvents(rows);
+  const std::vector<EventFields> events = sample_data::stationEvents(rows);
   platform::TextGrid grid(7, rows + 1);
   QByteArray csv;
   for (int i = 0; i < rows; ++i) {
@@ -219,7 +158,7 @@ int runWindowFigure(const QString& figure, const QString& folder, const QString&
 
 // A journal grid of fresh downloads into an archive never saved to: every row is appended.
 int runSave(const QString& folder, int rows) {
-  const std::vector<EventFields> events = randomEvents(rows);
+  const std::vector<EventFields> events = sample_data::stationEvents(rows);
   platform::TextGrid grid(7, rows + 1);
   for (int i = 0; i < rows; ++i)
     grid.setRowTexts(i + 1, QStringList{QString::number(i + 1)} + events[static_cast<std::size_t>(i)]);
