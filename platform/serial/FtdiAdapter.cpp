@@ -137,10 +137,10 @@ class FtdiAdapter final : public UsbSerialAdapter {
 
 }  // namespace
 
-std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter(std::unique_ptr<FtdiLibrary> library) {
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapterOver(std::unique_ptr<FtdiLibrary> library) {
   return std::make_unique<FtdiAdapter>(std::move(library));
 }
 
-std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter() { return makeFtdiAdapter(makeLibftdi()); }
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter() { return makeFtdiAdapterOver(makeLibftdi()); }
 
 }  // namespace platform

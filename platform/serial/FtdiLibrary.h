@@ -44,6 +44,6 @@ inline constexpr int kFtdiTransferTimedOut = -7;
 std::unique_ptr<FtdiLibrary> makeLibftdi();
 
 // The adapter over the given library; makeFtdiAdapter() is this over makeLibftdi().
-std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter(std::unique_ptr<FtdiLibrary> library);
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapterOver(std::unique_ptr<FtdiLibrary> library);
 
 }  // namespace platform

@@ -18,7 +18,7 @@ class FtdiAdapterTest : public ::testing::Test {
   FtdiAdapterTest() {
     auto library = std::make_unique<ScriptedFtdiLibrary>();
     chip = library.get();
-    adapter = platform::makeFtdiAdapter(std::move(library));
+    adapter = platform::makeFtdiAdapterOver(std::move(library));
   }
 
   // Opened and set up as a reception does it, the calls so far forgotten.

@@ -87,7 +87,7 @@ struct KeptFlag {
 class ReadBackThat : public ::testing::TestWithParam<KeptFlag> {};
 
 // What a driver does that cannot change a flag: it reports success and keeps the flag.
-TEST_P(ReadBackThat, KeepsAFlagFailsTheOpenNamingTheFlag) {
+TEST_P(ReadBackThat, IsRefusedWithTheFlagNamed) {
   const KeptFlag& kept = GetParam();
   const termios wanted = platform::rawLine(leftWith(kEverything));
   termios got = wanted;

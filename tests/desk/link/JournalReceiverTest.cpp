@@ -249,7 +249,7 @@ TEST_F(ReceiverTest, AnAdapterUnpluggedAfterTwoBlocksEndsTheReceptionAtItsFailed
   }
   chip.echo = true;
   chip.drained = -4;  // the USB layer's "no device"
-  auto adapter = platform::makeFtdiAdapter(std::move(library));
+  auto adapter = platform::makeFtdiAdapterOver(std::move(library));
   ASSERT_TRUE(adapter->open(0));
   // Short time-outs: a receiver that read on past the failure shows in the count, not the run time.
   ASSERT_TRUE(adapter->setTimeouts(10, 10));
