@@ -1,5 +1,3 @@
-#include <ftdi.h>
-#include <libusb.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -7,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/serial/FtdiLibrary.h"
 #include "platform/serial/UsbSerialAdapter.h"
 #include "platform/usb/NodePermission.h"
 
@@ -18,72 +17,63 @@ using Clock = std::chrono::steady_clock;
 
 class FtdiAdapter final : public UsbSerialAdapter {
  public:
-  FtdiAdapter() : m_ftdi(ftdi_new()) {
-    // Opening detaches the kernel's serial driver from the adapter; closing gives it back, so an
-    // unrelated cable of the same make gets its serial device again without a replug.
-    if (m_ftdi) m_ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-  }
-  ~FtdiAdapter() override {
-    close();
-    if (m_ftdi) ftdi_free(m_ftdi);
-  }
+  explicit FtdiAdapter(std::unique_ptr<FtdiLibrary> library) : m_library(std::move(library)) {}
+  ~FtdiAdapter() override { close(); }
 
   bool open(int deviceIndex) override {
     close();
-    if (!m_ftdi) return fail("libftdi could not be initialised");
-    ftdi_device_list* devices = nullptr;
-    // Vendor and product 0: the adapter maker's own ids.
-    const int count = ftdi_usb_find_all(m_ftdi, &devices, 0, 0);
-    if (count < 0) return fail();
-    ftdi_device_list* entry = devices;
-    for (int i = 0; entry && i < deviceIndex; ++i) entry = entry->next;
-    bool opened = false;
-    if (!entry)
+    const int count = m_library->findAll();
+    if (count < 0) return failWithLibrary();
+    if (deviceIndex >= count) {
       m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
-    else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0)
-      m_error = describeOpenFailure(entry->dev);
-    else
-      opened = true;
-    ftdi_list_free(&devices);
-    m_open = opened;
-    return opened;
+      return false;
+    }
+    if (m_library->openListed(deviceIndex) < 0) {
+      m_error = describeOpenFailure(m_library->listedNode(deviceIndex));
+      return false;
+    }
+    m_open = true;
+    return true;
   }
 
   bool isOpen() const override { return m_open; }
 
-  bool reset() override { return check(ftdi_usb_reset(m_ftdi)); }
-  bool setBaudRate(int baudRate) override { return check(ftdi_set_baudrate(m_ftdi, baudRate)); }
-  bool setDataCharacteristics8N1() override { return check(ftdi_set_line_property(m_ftdi, BITS_8, STOP_BIT_1, NONE)); }
+  bool reset() override {
+    return call([&] { return m_library->usbReset(); });
+  }
+  bool setBaudRate(int baudRate) override {
+    return call([&] { return m_library->setBaudRate(baudRate); });
+  }
+  bool setDataCharacteristics8N1() override {
+    return call([&] { return m_library->setLineProperty(8, StopBits::One, Parity::None); });
+  }
 
   bool setTimeouts(int readMilliseconds, int writeMilliseconds) override {
-    if (!m_open) return fail("adapter not open");
+    if (!m_open) return notOpen();
     m_readTimeout = readMilliseconds;
-    m_ftdi->usb_read_timeout = readMilliseconds;
-    m_ftdi->usb_write_timeout = writeMilliseconds;
+    m_library->setTimeouts(readMilliseconds, writeMilliseconds);
     return true;
   }
 
   bool purge(unsigned mask) override {
-    if ((mask & kAdapterPurgeReceive) && (mask & kAdapterPurgeTransmit)) return check(ftdi_tcioflush(m_ftdi));
-    if (mask & kAdapterPurgeReceive) return check(ftdi_tciflush(m_ftdi));
-    if (mask & kAdapterPurgeTransmit) return check(ftdi_tcoflush(m_ftdi));
-    return true;
+    const bool receive = mask & kAdapterPurgeReceive;
+    const bool transmit = mask & kAdapterPurgeTransmit;
+    if (!receive && !transmit) return true;
+    return call([&] { return m_library->flush(receive, transmit); });
   }
 
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
-    if (!m_open) {
-      fail("adapter not open");
-      return -1;
-    }
-    // libftdi returns what the chip has at once; the adapter's read waits for the whole buffer.
+    if (!m_open) return notOpenTransfer();
+    // The library gives what the chip has at once; the adapter's read waits for the whole buffer.
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeout);
     std::size_t done = 0;
     while (done < buffer.size()) {
-      const int got = ftdi_read_data(m_ftdi, buffer.data() + done, static_cast<int>(buffer.size() - done));
-      if (got < 0) {
-        fail();
-        return -1;
-      }
+      int got = m_library->readData(buffer.subspan(done));
+      // A transfer that saw nothing within its time-out: the line is silent, the adapter is there.
+      if (got == kFtdiTransferTimedOut) got = 0;
+      // Any other failure is the adapter gone (unplugged, its handle dead): no byte will come, so
+      // the read fails now rather than pass for a silent line read after read.
+      if (got < 0) return failedTransfer();
       done += static_cast<std::size_t>(got);
       if (done == buffer.size() || Clock::now() >= deadline) break;
       if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -92,33 +82,23 @@ class FtdiAdapter final : public UsbSerialAdapter {
   }
 
   std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
-    if (!m_open) {
-      fail("adapter not open");
-      return -1;
-    }
-    const int put = ftdi_write_data(m_ftdi, bytes.data(), static_cast<int>(bytes.size()));
-    if (put < 0) {
-      fail();
-      return -1;
-    }
+    if (!m_open) return notOpenTransfer();
+    const int put = m_library->writeData(bytes);
+    if (put < 0) return failedTransfer();
     return put;
   }
 
   void close() override {
-    if (m_open) ftdi_usb_close(m_ftdi);
+    if (m_open) m_library->close();
     m_open = false;
   }
 
   QString lastError() const override { return m_error; }
 
  private:
-  // libftdi keeps only its own words for a failed open; the node's rights tell the usual cause.
-  QString describeOpenFailure(libusb_device* device) const {
-    const QString node = QStringLiteral("/dev/bus/usb/%1/%2")
-                             .arg(libusb_get_bus_number(device), 3, 10, QChar(u'0'))
-                             .arg(libusb_get_device_address(device), 3, 10, QChar(u'0'));
-    QString text = QStringLiteral("Cannot open the USB-serial adapter %1: %2.")
-                       .arg(node, QString::fromUtf8(ftdi_get_error_string(m_ftdi)));
+  // The library keeps only its own words for a failed open; the node's rights tell the usual cause.
+  QString describeOpenFailure(const QString& node) const {
+    QString text = QStringLiteral("Cannot open the USB-serial adapter %1: %2.").arg(node, m_library->errorString());
     if (::access(QFile::encodeName(node).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
       text += QStringLiteral(" Permission denied.") +
               permissionHint(node, QStringLiteral("the udev rule of the USB-serial adapter"));
@@ -126,16 +106,30 @@ class FtdiAdapter final : public UsbSerialAdapter {
     return text;
   }
 
-  bool check(int result) {
-    if (!m_open) return fail("adapter not open");
-    return result < 0 ? fail() : true;
+  // A set-up call of the library on the open adapter.
+  template <typename Call>
+  bool call(Call&& libraryCall) {
+    if (!m_open) return notOpen();
+    return libraryCall() < 0 ? failWithLibrary() : true;
   }
-  bool fail(const char* text = nullptr) {
-    m_error = text ? QString::fromUtf8(text) : QString::fromUtf8(ftdi_get_error_string(m_ftdi));
+  bool notOpen() {
+    m_error = QStringLiteral("adapter not open");
     return false;
   }
+  bool failWithLibrary() {
+    m_error = m_library->errorString();
+    return false;
+  }
+  std::ptrdiff_t notOpenTransfer() {
+    notOpen();
+    return -1;
+  }
+  std::ptrdiff_t failedTransfer() {
+    failWithLibrary();
+    return -1;
+  }
 
-  ftdi_context* m_ftdi;
+  std::unique_ptr<FtdiLibrary> m_library;
   bool m_open = false;
   int m_readTimeout = 100;
   QString m_error;
@@ -143,6 +137,10 @@ class FtdiAdapter final : public UsbSerialAdapter {
 
 }  // namespace
 
-std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter() { return std::make_unique<FtdiAdapter>(); }
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapterOver(std::unique_ptr<FtdiLibrary> library) {
+  return std::make_unique<FtdiAdapter>(std::move(library));
+}
+
+std::unique_ptr<UsbSerialAdapter> makeFtdiAdapter() { return makeFtdiAdapterOver(makeLibftdi()); }
 
 }  // namespace platform

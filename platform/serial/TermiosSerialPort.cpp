@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/serial/RawLine.h"
 #include "platform/serial/SerialPort.h"
 
 namespace platform {
@@ -106,21 +107,21 @@ class TermiosSerialPort final : public SerialPort {
       return refuse(devicePath, error == ENOTTY ? QStringLiteral("it is not a serial line")
                                                 : QString::fromLocal8Bit(std::strerror(error)));
     }
-    // Linux keeps a line's settings from one open to the next: whatever the program before left
-    // (flow control, echo, character mapping) goes, so that every byte passes both ways as it is.
-    tio.c_iflag = 0;
-    tio.c_oflag = 0;
-    tio.c_lflag = 0;
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    const bool setUp = ::tcsetattr(fd, TCSANOW, &tio) == 0;
-    const int error = errno;
-    if (!setUp || !isRaw(fd)) {
+    // Whatever the program before left (flow control, parity, echo, character mapping) goes, so
+    // that every byte passes both ways as it is.
+    const termios wanted = rawLine(tio);
+    if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+      const int error = errno;
       ::close(fd);
-      return refuse(devicePath, setUp ? QStringLiteral("its line did not take the raw 8N1 set-up")
-                                      : QString::fromLocal8Bit(std::strerror(error)));
+      return refuse(devicePath, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // tcsetattr succeeds when any part of the change took: what the line kept is read back.
+    termios got{};
+    const QString notTaken =
+        ::tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : QString::fromLocal8Bit(std::strerror(errno));
+    if (!notTaken.isEmpty()) {
+      ::close(fd);
+      return refuse(devicePath, QStringLiteral("its line did not take the raw 8N1 set-up (%1)").arg(notTaken));
     }
     ::ioctl(fd, TIOCEXCL);
     m_fd = fd;
@@ -139,7 +140,7 @@ class TermiosSerialPort final : public SerialPort {
     }
     ::cfsetispeed(&tio, code);
     ::cfsetospeed(&tio, code);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     switch (settings.dataBits) {
       case 5:
         tio.c_cflag |= CS5;
@@ -280,15 +281,6 @@ class TermiosSerialPort final : public SerialPort {
   bool refuse(const QString& devicePath, const QString& reason) {
     m_error = QStringLiteral("The serial port %1 cannot be used: %2.").arg(devicePath, reason);
     return false;
-  }
-
-  // tcsetattr succeeds when any part of the change took: read back what matters.
-  static bool isRaw(int fd) {
-    termios now{};
-    if (::tcgetattr(fd, &now) != 0) return false;
-    constexpr tcflag_t kInputChanges = IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
-    return (now.c_iflag & kInputChanges) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
-           (now.c_oflag & OPOST) == 0 && (now.c_cflag & (CSIZE | PARENB | CRTSCTS)) == CS8;
   }
 
   std::ptrdiff_t lineLost() {

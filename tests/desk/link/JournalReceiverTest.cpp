@@ -5,7 +5,10 @@
 
 #include "desk/link/JournalProtocol.h"
 #include "desk/link/JournalReceiver.h"
+#include "platform/serial/FtdiLibrary.h"
+#include "platform/serial/SerialLinks.h"
 #include "support/panel/PanelFrames.h"
+#include "support/panel/ScriptedFtdiLibrary.h"
 #include "support/panel/ScriptedLink.h"
 #include "tests/desk/link/ReceptionFakes.h"
 
@@ -232,6 +235,38 @@ TEST_F(ReceiverTest, FailingReadsEndSilentAndAreReported) {
   EXPECT_TRUE(outcome.readFailed);
   // A failed line is not waited out read after read until the hunt limit.
   EXPECT_EQ(link.reads, 1);
+}
+
+// Through the adapter's own code over the adapter library: pulled out after two blocks, it ends
+// the reception at the first read that fails, with what was stored, not 300 silent reads later.
+TEST_F(ReceiverTest, AnAdapterUnpluggedAfterTwoBlocksEndsTheReceptionAtItsFailedRead) {
+  auto library = std::make_unique<testing_support::ScriptedFtdiLibrary>();
+  testing_support::ScriptedFtdiLibrary& chip = *library;
+  const auto image = panelImage(100);
+  for (int block = 0; block < 2; ++block) {
+    const auto frame = panelFrame(image, block);
+    chip.incoming.insert(chip.incoming.end(), frame.begin(), frame.end());
+  }
+  chip.echo = true;
+  chip.drained = -4;  // the USB layer's "no device"
+  auto adapter = platform::makeFtdiAdapterOver(std::move(library));
+  ASSERT_TRUE(adapter->open(0));
+  // Short time-outs: a receiver that read on past the failure shows in the count, not the run time.
+  ASSERT_TRUE(adapter->setTimeouts(10, 10));
+  auto adapterLink = platform::makeAdapterLink(*adapter);
+
+  const ReceptionOutcome outcome = desk::receiveJournal(adapterLink, sleeper, stop.get_token(), {});
+
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Partial);
+  EXPECT_TRUE(outcome.readFailed);
+  EXPECT_EQ(outcome.journal.blocksReceived, 2);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 256, outcome.journal.image.begin()));
+  const auto first = testing_support::expectedAck(0);
+  const auto second = testing_support::expectedAck(1);
+  std::vector<std::uint8_t> acks(first.begin(), first.end());
+  acks.insert(acks.end(), second.begin(), second.end());
+  EXPECT_EQ(chip.written, acks);
+  EXPECT_EQ(chip.drainedReads, 1);
 }
 
 struct LineLossCase {
