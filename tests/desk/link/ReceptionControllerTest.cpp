@@ -155,6 +155,15 @@ class ReceptionControllerTest : public ::testing::Test {
     return !controller.receiving();
   }
 
+  // The panel's end of the line the window chooses: the adapter's wire, or a fresh pty for the
+  // COM port (nothing when none could be had).
+  testing_support::PanelLine* chooseLine(bool adapter) {
+    window.comChosen = !adapter;
+    if (adapter) return &wire;
+    pty = std::make_unique<PtyPair>();
+    return pty->ok() ? pty.get() : nullptr;
+  }
+
   void addFrames(const std::vector<std::uint8_t>& image, int count) {
     for (int block = 0; block < count; ++block) {
       const auto frame = panelFrame(image, block);
@@ -506,14 +515,8 @@ class HangUp : public ReceptionControllerTest, public ::testing::WithParamInterf
 TEST_P(HangUp, EndsTheReceptionAsAFailedReadWithinAReadTimeOut) {
   using Clock = std::chrono::steady_clock;
   const HangUpCase& c = GetParam();
-  testing_support::PanelLine* line = &wire;
-  if (c.adapter) {
-    window.comChosen = false;
-  } else {
-    pty = std::make_unique<PtyPair>();
-    ASSERT_TRUE(pty->ok());
-    line = pty.get();
-  }
+  testing_support::PanelLine* line = chooseLine(c.adapter);
+  ASSERT_NE(line, nullptr);
   std::optional<PanelEmulator> panel;
   if (c.blocksBefore >= 0) {
     PanelBehaviour behaviour;
@@ -554,6 +557,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp,
                                            HangUpCase{"AdapterUnpluggedBeforeAFrame", true, -1},
                                            HangUpCase{"AdapterUnpluggedInsideTheThirdFrame", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HangUpOnTheLastAcknowledgement : public ReceptionControllerTest, public ::testing::WithParamInterface<bool> {};
+
+// The panel takes the last acknowledgement whole, counts the journal as delivered and the line
+// goes before the acknowledgement's echo is back: the journal exists nowhere else now.
+TEST_P(HangUpOnTheLastAcknowledgement, KeepsTheCompleteJournal) {
+  testing_support::PanelLine* line = chooseLine(GetParam());
+  ASSERT_NE(line, nullptr);
+  PanelBehaviour behaviour;
+  behaviour.hangUpOnAck = 6;  // the last of an image of 8 events
+  const auto image = panelImage(8);
+  PanelEmulator panel(*line, image, behaviour);
+  panel.start();
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+  panel.join();
+
+  EXPECT_EQ(panel.blocksAcknowledged(), 6);
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_TRUE(window.decoded.front().complete);
+  EXPECT_EQ(window.decoded.front().blocksReceived, 6);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 768, window.decoded.front().image.begin()));
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::completeStatus(8));
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::completeMessage(8)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HangUpOnTheLastAcknowledgement, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "AdapterUnplugged" : "Pty"); });
 
 namespace {
 QStringList g_warnings;
