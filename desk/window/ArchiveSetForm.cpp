@@ -86,6 +86,8 @@ TArchiveSetForm::TArchiveSetForm(TMainForm& main, DeskContext context, QWidget* 
 
   m_main.StartDir = m_context.startFolder + u'/';
   m_file.read();
+  // The defaults are taken so the program starts; the user learns why, before OK writes them.
+  if (const QString problem = m_file.problem(); !problem.isEmpty()) m_context.dialogs.showError(problem);
   m_main.ArchiveDays = m_file.days();
   m_main.ReportIsDoc = m_file.reportIsDoc();
   FormClose();

@@ -1,5 +1,6 @@
 #include "desk/window/SettingsFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
@@ -20,12 +21,17 @@ void SettingsFile::read() {
   m_days = kMaxDays;
   m_reportIndex = 0;
   m_state = State::Missing;
+  m_readError.clear();
   if (!QFileInfo(path()).isFile()) return;
 
-  const std::optional<QStringList> lines = platform::readTextLines(path());
+  const platform::ReadResult read = platform::readTextFile(path());
+  if (!read.lines) {
+    m_state = State::Unreadable;
+    m_readError = read.error;
+    return;
+  }
   m_state = State::Corrupt;
-  if (!lines) return;
-  m_lines = *lines;
+  m_lines = *read.lines;
   if (m_lines.size() < 2) return;
   const std::optional<int> days = wholeNumber(m_lines[0]);
   const std::optional<int> report = wholeNumber(m_lines[1]);
@@ -33,6 +39,22 @@ void SettingsFile::read() {
   m_state = State::Valid;
   m_days = std::clamp(*days, kMinDays, kMaxDays);
   m_reportIndex = *report == 0 ? 0 : 1;
+}
+
+QString SettingsFile::problem() const {
+  QString what;
+  if (m_state == State::Unreadable) {
+    what = QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.")
+               .arg(QDir::toNativeSeparators(path()), m_readError);
+  } else if (m_state == State::Corrupt) {
+    what = QStringLiteral("Файл настроек \"%1\" поврежден: его первые две строки должны быть целыми числами.")
+               .arg(QDir::toNativeSeparators(path()));
+  } else {
+    return {};
+  }
+  return what + QStringLiteral(
+                    "\nДо нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, "
+                    "а файл остается без изменений.");
 }
 
 platform::WriteResult SettingsFile::write(int days, int reportIndex) {

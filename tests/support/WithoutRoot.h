@@ -11,6 +11,10 @@
 
 namespace testing_support {
 
+// The user and group runWithoutRoot runs as when the tests run as root.
+constexpr uid_t kOrdinaryUser = 65534;
+constexpr gid_t kOrdinaryGroup = 65534;
+
 // Runs `body` in a child process with an ordinary user's rights and returns the text it returned.
 // Root may write any file whatever its mode, so a file the user may only read is tried this way:
 // under root the child takes the user and group 65534 first. `body` must not use the test
@@ -18,7 +22,7 @@ namespace testing_support {
 // abnormally returns a text saying so, which no test expects.
 inline std::string runWithoutRoot(const std::function<std::string()>& body) {
   const auto dropRoot = [] {
-    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kOrdinaryGroup) == 0 && setuid(kOrdinaryUser) == 0);
   };
   const auto answer = [&body] {
     const std::string out = body();
@@ -36,6 +40,13 @@ inline void makeReadOnlyForUsers(const QString& root, const QString& file) {
   QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
   QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// Makes a file or folder the ordinary user's own, as the files in a user's folder are, so that
+// its mode alone decides what runWithoutRoot may do with it. Nothing to do when the tests do not
+// run as root: the files are the user's already.
+inline bool giveToOrdinaryUser(const QString& path) {
+  return geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryGroup) == 0;
 }
 
 }  // namespace testing_support

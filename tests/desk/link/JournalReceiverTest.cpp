@@ -400,3 +400,51 @@ INSTANTIATE_TEST_SUITE_P(Receiver, CancelDuringTheLastAcknowledgement,
                            return std::string(info.param == platform::AckStyle::EchoEachByte ? "EchoingEachByte"
                                                                                              : "WholeThenEcho");
                          });
+
+struct LineGoneCase {
+  const char* name;
+  platform::AckStyle style;
+  std::size_t lastAckBytesSent;  // of the last acknowledgement, before the line goes
+};
+
+class LineGoneOnceTheEndingIsClaimed : public ReceiverTest, public ::testing::WithParamInterface<LineGoneCase> {};
+
+// The cable pulled just as the last block is acknowledged: the panel may already count the
+// journal as delivered and will not send it again, so every block received is kept as a whole
+// journal, and the failed line is still reported so that the link is opened afresh.
+TEST_P(LineGoneOnceTheEndingIsClaimed, KeepsTheCompleteJournal) {
+  const LineGoneCase& c = GetParam();
+  ScriptedLink styled(c.style);
+  const auto image = panelImage(0);
+  for (int block = 0; block < 5; ++block) styled.add(panelFrame(image, block));
+  const auto lineGoes = [&styled] { styled.failReads = styled.failWrites = true; };
+  constexpr std::size_t kEarlierAcks = 4 * 6;
+  std::vector<ReceptionEnding> reached;
+  endingReached = [&](ReceptionEnding ending) {
+    reached.push_back(ending);
+    if (c.lastAckBytesSent == 0) lineGoes();
+    return true;
+  };
+  styled.afterWrite = [&](std::size_t written) {
+    if (c.lastAckBytesSent > 0 && written == kEarlierAcks + c.lastAckBytesSent) lineGoes();
+  };
+
+  const ReceptionOutcome outcome = receiveOver(styled);
+
+  EXPECT_EQ(reached, std::vector<ReceptionEnding>{ReceptionEnding::Complete});
+  EXPECT_EQ(outcome.ending, ReceptionEnding::Complete);
+  EXPECT_TRUE(outcome.journal.complete);
+  EXPECT_EQ(outcome.journal.blocksReceived, 5);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 640, outcome.journal.image.begin()));
+  EXPECT_TRUE(outcome.readFailed);
+  EXPECT_EQ(styled.written.size(), kEarlierAcks + c.lastAckBytesSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receiver, LineGoneOnceTheEndingIsClaimed,
+    ::testing::Values(LineGoneCase{"EchoingEachByteBeforeTheFirstByte", platform::AckStyle::EchoEachByte, 0},
+                      LineGoneCase{"EchoingEachByteAfterTheFirstByte", platform::AckStyle::EchoEachByte, 1},
+                      LineGoneCase{"EchoingEachByteBeforeTheLastEcho", platform::AckStyle::EchoEachByte, 6},
+                      LineGoneCase{"WholeThenEchoBeforeTheWrite", platform::AckStyle::WholeThenEcho, 0},
+                      LineGoneCase{"WholeThenEchoBeforeTheEcho", platform::AckStyle::WholeThenEcho, 6}),
+    [](const auto& info) { return std::string(info.param.name); });

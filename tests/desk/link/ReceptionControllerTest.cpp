@@ -11,7 +11,6 @@
 #include <semaphore>
 
 #include "desk/link/ReceptionController.h"
-#include "desk/link/ReceptionTexts.h"
 #include "platform/TextGrid.h"
 #include "platform/serial/SerialPort.h"
 #include "support/ScriptedDialogs.h"
@@ -19,6 +18,7 @@
 #include "support/panel/PanelEmulator.h"
 #include "support/panel/PtyPair.h"
 #include "tests/desk/link/ReceptionFakes.h"
+#include "tests/desk/link/ReceptionTextsAsShown.h"
 
 using testing_support::PanelAdapterWire;
 using testing_support::PanelBehaviour;
@@ -155,6 +155,15 @@ class ReceptionControllerTest : public ::testing::Test {
     return !controller.receiving();
   }
 
+  // The panel's end of the line the window chooses: the adapter's wire, or a fresh pty for the
+  // COM port (nothing when none could be had).
+  testing_support::PanelLine* chooseLine(bool adapter) {
+    window.comChosen = !adapter;
+    if (adapter) return &wire;
+    pty = std::make_unique<PtyPair>();
+    return pty->ok() ? pty.get() : nullptr;
+  }
+
   void addFrames(const std::vector<std::uint8_t>& image, int count) {
     for (int block = 0; block < count; ++block) {
       const auto frame = panelFrame(image, block);
@@ -207,7 +216,7 @@ TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
   EXPECT_FALSE(window.readEnabled);
   EXPECT_TRUE(window.cancelEnabled);
   EXPECT_FALSE(window.pagesEnabled);
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::kReceiving);
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::kReceiving);
   ASSERT_TRUE(waitForEnd(controller));
   // The receiver may end on the echo of the last acknowledgement byte before the panel has
   // counted that acknowledgement.
@@ -221,8 +230,8 @@ TEST_P(PtyReception, ReceivesAWholeJournalOverTheComLine) {
   EXPECT_TRUE(journal.complete);
   EXPECT_EQ(journal.blocksReceived, 6);
   EXPECT_TRUE(std::equal(image.begin(), image.begin() + 768, journal.image.begin()));
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(8));
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::completeMessage(8)});
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::completeStatus(8));
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::completeMessage(8)});
   EXPECT_TRUE(window.readEnabled);
   EXPECT_FALSE(window.cancelEnabled);
   EXPECT_TRUE(window.pagesEnabled);
@@ -264,8 +273,8 @@ TEST_F(ReceptionControllerTest, SilentComLineShowsTheSilenceAndDecodesNothing) {
   EXPECT_EQ(port->openedPath, "com3");
   EXPECT_TRUE(port->closed);
   EXPECT_EQ(port->purges, 2);
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::kSilentStatus);
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::kSilentStatus);
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
   EXPECT_TRUE(window.decoded.empty());
   EXPECT_TRUE(window.readEnabled);
   EXPECT_FALSE(window.cancelEnabled);
@@ -288,8 +297,8 @@ TEST_F(ReceptionControllerTest, SilenceAfterBlocksDecodesWhatWasReceived) {
   ASSERT_EQ(window.decoded.size(), 1u);
   EXPECT_FALSE(window.decoded.front().complete);
   EXPECT_EQ(window.decoded.front().bytesReceived, 384u);
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::kPartialStatus);
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::kPartialStatus);
   EXPECT_TRUE(window.pagesEnabled);
 }
 
@@ -303,7 +312,7 @@ TEST_F(ReceptionControllerTest, CancelOnlyAsksAndReadIsEnabledOnceTheWorkerHasEn
   pause.exec();
 
   controller.CancelButtonClick();
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::kCancelledStatus);
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::kCancelledStatus);
   EXPECT_FALSE(window.cancelEnabled);
   EXPECT_TRUE(window.pagesEnabled);
   EXPECT_FALSE(window.readEnabled);
@@ -311,7 +320,7 @@ TEST_F(ReceptionControllerTest, CancelOnlyAsksAndReadIsEnabledOnceTheWorkerHasEn
   ASSERT_TRUE(waitForEnd(controller, 2000));
 
   EXPECT_TRUE(window.readEnabled);
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::kCancelledStatus);
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::kCancelledStatus);
   EXPECT_TRUE(window.boxes.boxes.empty());
   EXPECT_TRUE(window.decoded.empty());
   EXPECT_EQ(window.journalPageShown, 1);
@@ -349,7 +358,7 @@ TEST_F(ReceptionControllerTest, AdapterKeepsItsOpeningButTakesTheSpeedOfEachRece
   EXPECT_EQ(wire.baudRates(), (std::vector<int>{1200, 4800}));
   ASSERT_EQ(window.decoded.size(), 2u);
   EXPECT_TRUE(window.decoded.back().complete);
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::completeStatus(0));
 }
 
 struct AdapterFault {
@@ -384,7 +393,7 @@ TEST_P(AdapterSetUp, AFailingSetUpCallOpensTheAdapterAfreshAndTheReceptionWorks)
   EXPECT_EQ(wire.closes(), c.closes);
   ASSERT_EQ(window.decoded.size(), 2u);
   EXPECT_TRUE(window.decoded.back().complete);
-  EXPECT_EQ(window.boxes.texts().count(desk::texts::kSilentMessage), 0);
+  EXPECT_EQ(window.boxes.texts().count(reception_texts::kSilentMessage), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapter, AdapterSetUp,
@@ -402,7 +411,7 @@ TEST_F(ReceptionControllerTest, AnAdapterThatKeepsRefusingItsSetUpEndsSilentAndI
 
   EXPECT_EQ(wire.opens(), 2);
   EXPECT_EQ(wire.closes(), 2);
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
 }
 
 TEST_F(ReceptionControllerTest, AFrameLeftOnTheAdapterIsNotTakenAsTheFirstBlock) {
@@ -416,7 +425,7 @@ TEST_F(ReceptionControllerTest, AdapterIsOpenedAgainAfterAReadError) {
   wire.setFailReads(true);
   controller.ReadButtonClick();
   ASSERT_TRUE(waitForEnd(controller));
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
 
   wire.setFailReads(false);
   PanelEmulator panel(wire, panelImage(0));
@@ -445,7 +454,7 @@ TEST_P(CancelAtTheReceptionEnding, ComesTooLateOnceTheEndingIsReachedAndTheButto
   ASSERT_TRUE(holding->waitUntilHeld(std::chrono::seconds(10)));
   ASSERT_TRUE(window.cancelEnabled);
   controller.CancelButtonClick();
-  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  EXPECT_FALSE(window.statusTexts.contains(reception_texts::kCancelledStatus));
   QCoreApplication::processEvents();
   EXPECT_FALSE(window.cancelEnabled);
   holding->release();
@@ -454,8 +463,8 @@ TEST_P(CancelAtTheReceptionEnding, ComesTooLateOnceTheEndingIsReachedAndTheButto
   ASSERT_EQ(window.decoded.size(), 1u);
   EXPECT_EQ(window.decoded.front().complete, complete);
   EXPECT_EQ(window.decoded.front().blocksReceived, complete ? 6 : 3);
-  EXPECT_EQ(window.statusTexts.last(), complete ? desk::texts::completeStatus(8) : desk::texts::kPartialStatus);
-  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  EXPECT_EQ(window.statusTexts.last(), complete ? reception_texts::completeStatus(8) : reception_texts::kPartialStatus);
+  EXPECT_FALSE(window.statusTexts.contains(reception_texts::kCancelledStatus));
   EXPECT_TRUE(window.readEnabled);
 }
 
@@ -488,8 +497,8 @@ TEST_F(ReceptionControllerTest, ACancelWhileTheLastAcknowledgementIsSentComesToo
 
   ASSERT_EQ(window.decoded.size(), 1u);
   EXPECT_TRUE(window.decoded.front().complete);
-  EXPECT_EQ(window.statusTexts.last(), desk::texts::completeStatus(0));
-  EXPECT_FALSE(window.statusTexts.contains(desk::texts::kCancelledStatus));
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::completeStatus(0));
+  EXPECT_FALSE(window.statusTexts.contains(reception_texts::kCancelledStatus));
   EXPECT_EQ(port->written, 5u * 6u);
 }
 
@@ -506,14 +515,8 @@ class HangUp : public ReceptionControllerTest, public ::testing::WithParamInterf
 TEST_P(HangUp, EndsTheReceptionAsAFailedReadWithinAReadTimeOut) {
   using Clock = std::chrono::steady_clock;
   const HangUpCase& c = GetParam();
-  testing_support::PanelLine* line = &wire;
-  if (c.adapter) {
-    window.comChosen = false;
-  } else {
-    pty = std::make_unique<PtyPair>();
-    ASSERT_TRUE(pty->ok());
-    line = pty.get();
-  }
+  testing_support::PanelLine* line = chooseLine(c.adapter);
+  ASSERT_NE(line, nullptr);
   std::optional<PanelEmulator> panel;
   if (c.blocksBefore >= 0) {
     PanelBehaviour behaviour;
@@ -535,16 +538,16 @@ TEST_P(HangUp, EndsTheReceptionAsAFailedReadWithinAReadTimeOut) {
 
   // One read time-out is 100 or 110 ms; the bound leaves room for a loaded machine.
   EXPECT_LT(ended - hungUp, std::chrono::seconds(2));
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
   EXPECT_TRUE(window.readEnabled);
   EXPECT_FALSE(window.cancelEnabled);
   if (c.blocksBefore > 0) {
     ASSERT_EQ(window.decoded.size(), 1u);
     EXPECT_EQ(window.decoded.front().blocksReceived, c.blocksBefore);
-    EXPECT_EQ(window.statusTexts.last(), desk::texts::kPartialStatus);
+    EXPECT_EQ(window.statusTexts.last(), reception_texts::kPartialStatus);
   } else {
     EXPECT_TRUE(window.decoded.empty());
-    EXPECT_EQ(window.statusTexts.last(), desk::texts::kSilentStatus);
+    EXPECT_EQ(window.statusTexts.last(), reception_texts::kSilentStatus);
   }
 }
 
@@ -554,6 +557,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp,
                                            HangUpCase{"AdapterUnpluggedBeforeAFrame", true, -1},
                                            HangUpCase{"AdapterUnpluggedInsideTheThirdFrame", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HangUpOnTheLastAcknowledgement : public ReceptionControllerTest, public ::testing::WithParamInterface<bool> {};
+
+// The panel takes the last acknowledgement whole, counts the journal as delivered and the line
+// goes before the acknowledgement's echo is back: the journal exists nowhere else now.
+TEST_P(HangUpOnTheLastAcknowledgement, KeepsTheCompleteJournal) {
+  testing_support::PanelLine* line = chooseLine(GetParam());
+  ASSERT_NE(line, nullptr);
+  PanelBehaviour behaviour;
+  behaviour.hangUpOnAck = 6;  // the last of an image of 8 events
+  const auto image = panelImage(8);
+  PanelEmulator panel(*line, image, behaviour);
+  panel.start();
+  desk::ReceptionController controller(window, devices());
+
+  controller.ReadButtonClick();
+  ASSERT_TRUE(waitForEnd(controller));
+  panel.join();
+
+  EXPECT_EQ(panel.blocksAcknowledged(), 6);
+  ASSERT_EQ(window.decoded.size(), 1u);
+  EXPECT_TRUE(window.decoded.front().complete);
+  EXPECT_EQ(window.decoded.front().blocksReceived, 6);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 768, window.decoded.front().image.begin()));
+  EXPECT_EQ(window.statusTexts.last(), reception_texts::completeStatus(8));
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::completeMessage(8)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HangUpOnTheLastAcknowledgement, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "AdapterUnplugged" : "Pty"); });
 
 namespace {
 QStringList g_warnings;
@@ -585,7 +618,7 @@ TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy)
   const QStringList warnings = receiveKeepingWarnings(controller, [&] { return waitForEnd(controller); });
 
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
   EXPECT_TRUE(window.decoded.empty());
   ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
   EXPECT_TRUE(warnings.front().contains(pty->slavePath()));
@@ -601,7 +634,7 @@ TEST_F(ReceptionControllerTest, AComLineThatTakesNoSpeedEndsSilentAtOnceAndTells
 
   EXPECT_TRUE(port->closed);
   EXPECT_EQ(port->written, 0u);
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
   EXPECT_TRUE(window.decoded.empty());
   ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
   EXPECT_TRUE(warnings.front().contains("Invalid argument"));
@@ -614,7 +647,7 @@ TEST_F(ReceptionControllerTest, AnAdapterThatDoesNotOpenEndsSilentAndTellsWhy) {
 
   const QStringList warnings = receiveKeepingWarnings(controller, [&] { return waitForEnd(controller); });
 
-  EXPECT_EQ(window.boxes.texts(), QStringList{desk::texts::kSilentMessage});
+  EXPECT_EQ(window.boxes.texts(), QStringList{reception_texts::kSilentMessage});
   ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
   EXPECT_TRUE(warnings.front().contains("fake adapter"));
 }

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -6,6 +7,7 @@
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
 #include "support/FileSizeLimit.h"
+#include "support/WithoutRoot.h"
 
 namespace desk {
 namespace {
@@ -48,15 +50,68 @@ TEST_F(ArchiveSetFormTest, ReadsTheSettingsFile) {
   EXPECT_FALSE(m_main->ReportIsDoc);
   EXPECT_EQ(days()->text(), "30");
   EXPECT_EQ(type()->currentText(), "*.txt ");
-}
-
-TEST_F(ArchiveSetFormTest, CorruptFileStillStartsWithTheDefaults) {
-  folder.write("Settings.set", "тридцать\r\n");
-  open();
-  EXPECT_EQ(m_main->ArchiveDays, 366);
-  EXPECT_TRUE(m_main->ReportIsDoc);
   EXPECT_TRUE(dialogs.boxes.empty());
 }
+
+struct StartCase {
+  const char* name;
+  std::optional<QByteArray> bytes;  // nothing: no file, the first start
+  QFile::Permissions mode;
+  QString problem;  // the box's first line, with %1 for the file's name; "" for no box
+};
+
+class StartWithSettingsFile : public ArchiveSetFormTest, public ::testing::WithParamInterface<StartCase> {};
+
+// A file the program cannot take in is named in a box; the program starts with the defaults and
+// the user's file is left for the user to mend, until OK writes the values in effect.
+TEST_P(StartWithSettingsFile, NamesADamagedFileStartsWithTheDefaultsAndLeavesTheFileAlone) {
+  const StartCase& c = GetParam();
+  const QString path = folder.file("Settings.set");
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(folder.path()));
+  if (c.bytes) {
+    folder.writeBytes("Settings.set", *c.bytes);
+    QFile::setPermissions(path, c.mode);
+    ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
+  }
+  // As the user whose folder it is: root reads any file whatever its mode.
+  const std::string seen = testing_support::runWithoutRoot([&] {
+    open();
+    QStringList seen = dialogs.texts();
+    seen << QString::number(m_main->ArchiveDays) << (m_main->ReportIsDoc ? "*.doc" : "*.txt");
+    return seen.join(u'\x1e').toStdString();
+  });
+
+  QStringList expected{QStringLiteral("366"), QStringLiteral("*.doc")};
+  if (!c.problem.isEmpty())
+    expected.prepend(c.problem.arg(path) +
+                     "\nДо нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, а файл "
+                     "остается без изменений.");
+  EXPECT_EQ(QString::fromStdString(seen).split(u'\x1e'), expected);
+  if (!c.bytes) {
+    EXPECT_FALSE(QFile::exists(path));
+    return;
+  }
+  EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.mode);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_EQ(folder.read("Settings.set"), *c.bytes);
+}
+
+const QString kNotWholeNumbers =
+    QStringLiteral("Файл настроек \"%1\" поврежден: его первые две строки должны быть целыми числами.");
+constexpr QFile::Permissions kReadable = QFile::ReadOwner | QFile::WriteOwner;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartWithSettingsFile,
+    ::testing::Values(StartCase{"Missing", std::nullopt, kReadable, ""},
+                      StartCase{"Unreadable", QByteArray("30\r\n1\r\n"), QFile::WriteOwner,
+                                QStringLiteral("Не удалось прочитать файл настроек \"%1\": Permission denied.")},
+                      StartCase{"OneLine", QByteArray("30\r\n"), kReadable, kNotWholeNumbers},
+                      StartCase{"Empty", QByteArray(), kReadable, kNotWholeNumbers},
+                      StartCase{"Letters", platform::encodeCp1251(QStringLiteral("тридцать\r\nодин\r\nзаметка\r\n")),
+                                kReadable, kNotWholeNumbers},
+                      StartCase{"LettersInTheSecondLine", QByteArray("30\r\n.txt\r\n"), kReadable, kNotWholeNumbers},
+                      StartCase{"Binary", QByteArray("\x01\x02\xFF\r\n\x98\x00\x7F", 7), kReadable, kNotWholeNumbers}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveSetFormTest, OkKeepsTheNewValuesAndTheOtherLines) {
   folder.write("Settings.set", "30\r\n1\r\nkeep me\r\n");

@@ -6,10 +6,10 @@
 
 #include "DeskWindowFixture.h"
 #include "desk/decode/JournalImageBuilder.h"
-#include "desk/link/ReceptionTexts.h"
 #include "desk/window/MainForm.h"
 #include "support/panel/PanelAdapter.h"
 #include "support/panel/PanelEmulator.h"
+#include "tests/desk/link/ReceptionTextsAsShown.h"
 
 namespace desk {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(ReceptionTest, ReadButtonBringsTheDecodedJournalIntoTheGrid) {
   ASSERT_EQ(w.journalGrid().rows(), 4);
   EXPECT_EQ(w.journalGrid().rowTexts(3),
             QStringList({" 3", "01.01.09", "12:00:00", "Снят", "раздел №2 (гараж)", "по коду №4", ""}));
-  EXPECT_EQ(w.statusText(), texts::completeStatus(3));
+  EXPECT_EQ(w.statusText(), reception_texts::completeStatus(3));
   EXPECT_TRUE(w.JournalRead);
   EXPECT_FALSE(w.JournalSaved);
   EXPECT_TRUE(find<QPushButton>(w, "ReadButton")->isEnabled());
@@ -77,7 +77,7 @@ TEST_F(ReceptionTest, SwitchingPagesAfterACancelLeavesReadDisabledUntilTheWorker
 
   ASSERT_TRUE(waitForEnd(w));
   EXPECT_TRUE(read->isEnabled());
-  EXPECT_EQ(w.statusText(), texts::kCancelledStatus);
+  EXPECT_EQ(w.statusText(), reception_texts::kCancelledStatus);
 }
 
 TEST_F(ReceptionTest, ClosingDuringAReceptionStopsTheWorkerWithoutAsking) {
@@ -92,7 +92,7 @@ TEST_F(ReceptionTest, ClosingDuringAReceptionStopsTheWorkerWithoutAsking) {
 
   EXPECT_FALSE(controller->receiving());
   EXPECT_TRUE(dialogs.boxes.empty());
-  EXPECT_EQ(w.statusText(), texts::kReceiving);
+  EXPECT_EQ(w.statusText(), reception_texts::kReceiving);
 }
 
 }  // namespace

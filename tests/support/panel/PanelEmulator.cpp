@@ -47,7 +47,8 @@ void PanelEmulator::run(std::stop_token stop) {
     ++m_framesSent;
     if (m_behaviour.baudRate > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(frame.size() * 10'000'000 / m_behaviour.baudRate));
-    const auto ack = awaitAck(stop);
+    const bool hangUpOnThisAck = m_behaviour.hangUpOnAck == m_acknowledged + 1;
+    const auto ack = awaitAck(stop, !hangUpOnThisAck);
     if (!ack) {
       if (corrupt || (block == 0 && ++firstTries < m_behaviour.firstBlockTries)) continue;
       return;
@@ -62,16 +63,21 @@ void PanelEmulator::run(std::stop_token stop) {
     }
     ++m_acknowledged;
     ++block;
+    if (hangUpOnThisAck) {
+      m_hungUpAt = std::chrono::steady_clock::now();
+      m_line.hangUp();
+      return;
+    }
   }
 }
 
-std::optional<PanelAck> PanelEmulator::awaitAck(const std::stop_token& stop) {
+std::optional<PanelAck> PanelEmulator::awaitAck(const std::stop_token& stop, bool echoLastByte) {
   PanelAck ack{};
   for (std::size_t i = 0; i < ack.size(); ++i) {
     if (stop.stop_requested()) return std::nullopt;
     const auto byte = m_line.receive(m_behaviour.ackTimeout);
     if (!byte) return std::nullopt;
-    m_line.send(std::span(&*byte, 1));
+    if (i + 1 < ack.size() || echoLastByte) m_line.send(std::span(&*byte, 1));
     ack[i] = *byte;
   }
   return ack;

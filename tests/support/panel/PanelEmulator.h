@@ -30,6 +30,9 @@ struct PanelBehaviour {
   // Once this many blocks were acknowledged, sends the first half of the next frame and hangs
   // the line up.
   int hangUpAfter = -1;
+  // Takes this acknowledgement (counted from 1) whole and counts its block as delivered, then
+  // hangs the line up instead of echoing its last byte.
+  int hangUpOnAck = -1;
   bool neverAnswer = false;  // sends nothing at all
   std::chrono::milliseconds ackTimeout{300};
   int baudRate = 0;  // when set, each frame takes its time on the wire (10 bits a byte)
@@ -59,7 +62,7 @@ class PanelEmulator {
 
  private:
   void run(std::stop_token stop);
-  std::optional<PanelAck> awaitAck(const std::stop_token& stop);
+  std::optional<PanelAck> awaitAck(const std::stop_token& stop, bool echoLastByte);
 
   PanelLine& m_line;
   std::vector<std::uint8_t> m_image;

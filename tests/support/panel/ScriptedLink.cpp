@@ -32,6 +32,7 @@ std::size_t ScriptedLink::readBytes(std::span<std::uint8_t> buffer) {
 }
 
 bool ScriptedLink::write(std::span<const std::uint8_t> bytes) {
+  if (failWrites) return false;
   written.insert(written.end(), bytes.begin(), bytes.end());
   m_echo.insert(m_echo.end(), bytes.begin(), bytes.end());
   if (afterWrite) afterWrite(written.size());

@@ -19,9 +19,10 @@ class ScriptedLink final : public platform::ByteLink {
 
   std::deque<std::uint8_t> incoming;
   std::vector<std::uint8_t> written;
-  int reads = 0;           // readByte and readBytes calls
-  int emptyReads = 0;      // of those, the ones that gave nothing
-  bool failReads = false;  // reads fail instead of timing out
+  int reads = 0;            // readByte and readBytes calls
+  int emptyReads = 0;       // of those, the ones that gave nothing
+  bool failReads = false;   // reads fail instead of timing out
+  bool failWrites = false;  // writes fail: nothing reaches the line
   // Called after every read, with the number of reads so far (to cancel at a chosen moment).
   std::function<void(int)> afterRead;
   // Called after every write, with the bytes written so far (to cancel while a write is on the line).
