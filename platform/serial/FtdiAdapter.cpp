@@ -5,8 +5,10 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "platform/FailureTexts.h"
 #include "platform/serial/UsbSerialAdapter.h"
 #include "platform/usb/NodePermission.h"
 
@@ -30,7 +32,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
 
   bool open(int deviceIndex) override {
     close();
-    if (!m_ftdi) return fail("libftdi could not be initialised");
+    if (!m_ftdi) return fail(failureText(Failure::AdapterNoLibrary));
     ftdi_device_list* devices = nullptr;
     // Vendor and product 0: the adapter maker's own ids.
     const int count = ftdi_usb_find_all(m_ftdi, &devices, 0, 0);
@@ -39,7 +41,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
     for (int i = 0; entry && i < deviceIndex; ++i) entry = entry->next;
     bool opened = false;
     if (!entry)
-      m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
+      m_error = failureText(Failure::AdapterNotFound, {static_cast<long long>(deviceIndex)});
     else if (ftdi_usb_open_dev(m_ftdi, entry->dev) < 0)
       m_error = describeOpenFailure(entry->dev);
     else
@@ -56,7 +58,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
   bool setDataCharacteristics8N1() override { return check(ftdi_set_line_property(m_ftdi, BITS_8, STOP_BIT_1, NONE)); }
 
   bool setTimeouts(int readMilliseconds, int writeMilliseconds) override {
-    if (!m_open) return fail("adapter not open");
+    if (!m_open) return fail(failureText(Failure::AdapterNotOpen));
     m_readTimeout = readMilliseconds;
     m_ftdi->usb_read_timeout = readMilliseconds;
     m_ftdi->usb_write_timeout = writeMilliseconds;
@@ -72,7 +74,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
 
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
     if (!m_open) {
-      fail("adapter not open");
+      fail(failureText(Failure::AdapterNotOpen));
       return -1;
     }
     // libftdi returns what the chip has at once; the adapter's read waits for the whole buffer.
@@ -93,7 +95,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
 
   std::ptrdiff_t write(std::span<const std::uint8_t> bytes) override {
     if (!m_open) {
-      fail("adapter not open");
+      fail(failureText(Failure::AdapterNotOpen));
       return -1;
     }
     const int put = ftdi_write_data(m_ftdi, bytes.data(), static_cast<int>(bytes.size()));
@@ -117,21 +119,20 @@ class FtdiAdapter final : public UsbSerialAdapter {
     const QString node = QStringLiteral("/dev/bus/usb/%1/%2")
                              .arg(libusb_get_bus_number(device), 3, 10, QChar(u'0'))
                              .arg(libusb_get_device_address(device), 3, 10, QChar(u'0'));
-    QString text = QStringLiteral("Cannot open the USB-serial adapter %1: %2.")
-                       .arg(node, QString::fromUtf8(ftdi_get_error_string(m_ftdi)));
+    QString text = failureText(Failure::AdapterNotOpened, {node, QString::fromUtf8(ftdi_get_error_string(m_ftdi))});
     if (::access(QFile::encodeName(node).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-      text += QStringLiteral(" Permission denied.") +
-              permissionHint(node, QStringLiteral("the udev rule of the USB-serial adapter"));
+      const QString refused = QString::fromLocal8Bit(std::strerror(errno));
+      text += u' ' + refused + u'.' + permissionHint(node, failureText(Failure::AdapterUdevRule));
     }
     return text;
   }
 
   bool check(int result) {
-    if (!m_open) return fail("adapter not open");
+    if (!m_open) return fail(failureText(Failure::AdapterNotOpen));
     return result < 0 ? fail() : true;
   }
-  bool fail(const char* text = nullptr) {
-    m_error = text ? QString::fromUtf8(text) : QString::fromUtf8(ftdi_get_error_string(m_ftdi));
+  bool fail(const QString& text = {}) {
+    m_error = !text.isEmpty() ? text : QString::fromUtf8(ftdi_get_error_string(m_ftdi));
     return false;
   }
 
