@@ -13,6 +13,8 @@
 // program may take them from its language libraries.
 namespace platform {
 
+// The station's message library holds failure i as its entry 900 + i: a new failure goes last,
+// and kFailureCount follows it.
 enum class Failure {
   FileNotRead,     // "%s" the file, "%s" the system's reason
   FileNotWritten,  // "%s" the file, "%s" the system's reason
