@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/Cp1251.h"
+#include "platform/FailureTexts.h"
 
 namespace platform {
 
@@ -32,8 +33,8 @@ QStringList decodeTextLines(QByteArrayView bytes) {
   return lines;
 }
 
-QString nameAndReason(const QString& format, const QString& path, const QString& reason) {
-  return format.arg(QDir::toNativeSeparators(path), reason);
+QString nameAndReason(Failure failure, const QString& path, const QString& reason) {
+  return failureText(failure, {QDir::toNativeSeparators(path), reason});
 }
 
 // Writes all bytes; false with errno set when the system takes fewer.
@@ -65,13 +66,9 @@ void syncFolder(const QString& folder) {
 
 }  // namespace
 
-QString ReadResult::message() const {
-  return nameAndReason(QStringLiteral("Cannot open file \"%1\". %2"), path, error);
-}
+QString ReadResult::message() const { return nameAndReason(Failure::FileNotRead, path, error); }
 
-QString BytesResult::message() const {
-  return nameAndReason(QStringLiteral("Cannot open file \"%1\". %2"), path, error);
-}
+QString BytesResult::message() const { return nameAndReason(Failure::FileNotRead, path, error); }
 
 BytesResult readFileBytes(const QString& path, std::optional<qint64> maxBytes) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -119,9 +116,7 @@ QByteArray encodeTextLines(const QStringList& lines) {
   return out;
 }
 
-QString WriteResult::message() const {
-  return nameAndReason(QStringLiteral("Cannot create file \"%1\". %2"), path, error);
-}
+QString WriteResult::message() const { return nameAndReason(Failure::FileNotWritten, path, error); }
 
 FileReplacement::FileReplacement(QString path) : m_path(std::move(path)), m_target(m_path) {
   // Saving onto a link replaces the file it points to, not the link.

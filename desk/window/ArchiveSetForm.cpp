@@ -13,6 +13,7 @@
 #include "desk/window/DeskForms.h"
 #include "desk/window/MainForm.h"
 #include "desk/window/UpDown.h"
+#include "platform/FailureTexts.h"
 #include "platform/ui/HandlerGuard.h"
 
 namespace desk {
@@ -104,7 +105,7 @@ void TArchiveSetForm::ConfirmClick() {
 
 void TArchiveSetForm::CancelButClick() { reject(); }
 
-void TArchiveSetForm::HelpButClick() { openHelpFile(m_context.shell); }
+void TArchiveSetForm::HelpButClick() { openHelpFile(m_context); }
 
 void TArchiveSetForm::ArchiveLengthExit() {
   if (m_checkingDays) return;  // the message box takes the focus away from the edit
@@ -112,7 +113,7 @@ void TArchiveSetForm::ArchiveLengthExit() {
   const int days = ArchiveLength->text().trimmed().toInt(&ok);
   if (!ok)
     throw std::runtime_error(
-        QStringLiteral("'%1' is not a valid integer value").arg(ArchiveLength->text()).toStdString());
+        platform::failureText(platform::Failure::NotAnInteger, {ArchiveLength->text()}).toStdString());
   const QString* message = days > SettingsFile::kMaxDays   ? &kTooManyDays
                            : days < SettingsFile::kMinDays ? &kTooFewDays
                                                            : nullptr;

@@ -16,7 +16,8 @@ namespace desk {
 int runJournalDesk(QApplication& app) {
   platform::QtDialogs dialogs;
   platform::QtShell shell;
-  // The program speaks Russian only; the toolkit's buttons and file dialogs follow it.
+  // The program speaks Russian only; the toolkit's buttons and file dialogs follow it (its own
+  // failure texts are Russian from the start).
   platform::useToolkitTranslation(QStringLiteral("ru"));
   try {
     const DeskContext context{dialogs, shell, QDir::currentPath()};

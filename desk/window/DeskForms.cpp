@@ -1,8 +1,12 @@
 #include "desk/window/DeskForms.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "desk/window/DeskContext.h"
+#include "platform/Dialogs.h"
+#include "platform/FailureTexts.h"
 #include "platform/Shell.h"
 #include "platform/ui/TextGridView.h"
 
@@ -20,6 +24,16 @@ void setTextColor(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
-void openHelpFile(platform::Shell& shell) { shell.openDocument(kHelpFileName); }
+void openHelpFile(const DeskContext& context) {
+  // The shell looks for the bare name in the current folder, the one the program started in.
+  const QString path = QDir(context.startFolder).filePath(kHelpFileName);
+  if (!QFileInfo::exists(path)) {
+    context.dialogs.messageBox(
+        platform::failureText(platform::Failure::HelpFileMissing, {QDir::toNativeSeparators(path)}), kApplicationTitle,
+        platform::style::kOk);
+    return;
+  }
+  context.shell.openDocument(kHelpFileName);
+}
 
 }  // namespace desk

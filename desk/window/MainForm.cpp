@@ -466,7 +466,7 @@ void TMainForm::PageControl1Change() {
 
 void TMainForm::RadioButton1Click() { PortNumber->setEnabled(true); }
 void TMainForm::RadioButton2Click() { PortNumber->setEnabled(false); }
-void TMainForm::HelpButClick() { openHelpFile(m_context.shell); }
+void TMainForm::HelpButClick() { openHelpFile(m_context); }
 
 void TMainForm::RusLangClick() {
   EnglLang->setChecked(false);

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "platform/FailureTexts.h"
 #include "platform/serial/FtdiLibrary.h"
 #include "platform/serial/UsbSerialAdapter.h"
 #include "platform/usb/NodePermission.h"
@@ -25,7 +27,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
     const int count = m_library->findAll();
     if (count < 0) return failWithLibrary();
     if (deviceIndex >= count) {
-      m_error = QStringLiteral("No USB-serial adapter found (index %1).").arg(deviceIndex);
+      m_error = failureText(Failure::AdapterNotFound, {static_cast<long long>(deviceIndex)});
       return false;
     }
     if (m_library->openListed(deviceIndex) < 0) {
@@ -98,10 +100,10 @@ class FtdiAdapter final : public UsbSerialAdapter {
  private:
   // The library keeps only its own words for a failed open; the node's rights tell the usual cause.
   QString describeOpenFailure(const QString& node) const {
-    QString text = QStringLiteral("Cannot open the USB-serial adapter %1: %2.").arg(node, m_library->errorString());
+    QString text = failureText(Failure::AdapterNotOpened, {node, m_library->errorString()});
     if (::access(QFile::encodeName(node).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-      text += QStringLiteral(" Permission denied.") +
-              permissionHint(node, QStringLiteral("the udev rule of the USB-serial adapter"));
+      const QString refused = QString::fromLocal8Bit(std::strerror(errno));
+      text += u' ' + refused + u'.' + permissionHint(node, failureText(Failure::AdapterUdevRule));
     }
     return text;
   }
@@ -113,7 +115,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
     return libraryCall() < 0 ? failWithLibrary() : true;
   }
   bool notOpen() {
-    m_error = QStringLiteral("adapter not open");
+    m_error = failureText(Failure::AdapterNotOpen);
     return false;
   }
   bool failWithLibrary() {

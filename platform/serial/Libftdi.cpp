@@ -1,6 +1,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include "platform/FailureTexts.h"
 #include "platform/serial/FtdiLibrary.h"
 
 namespace platform {
@@ -82,7 +83,7 @@ class Libftdi final : public FtdiLibrary {
   int close() override { return m_ftdi ? ftdi_usb_close(m_ftdi) : kNoContext; }
 
   QString errorString() const override {
-    if (!m_ftdi) return QStringLiteral("libftdi could not be initialised");
+    if (!m_ftdi) return failureText(Failure::AdapterNoLibrary);
     return QString::fromUtf8(ftdi_get_error_string(m_ftdi));
   }
 

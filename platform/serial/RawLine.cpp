@@ -1,5 +1,7 @@
 #include "platform/serial/RawLine.h"
 
+#include "platform/FailureTexts.h"
+
 namespace platform {
 
 namespace {
@@ -61,9 +63,9 @@ QString rawLineNotTaken(const termios& wanted, const termios& got) {
     const tcflag_t want = wanted.*flag.field & flag.mask;
     const tcflag_t have = got.*flag.field & flag.mask;
     if (want == have) continue;
-    if (flag.mask == CSIZE) return QStringLiteral("the driver kept %1 for %2").arg(sizeName(have), sizeName(want));
-    return want ? QStringLiteral("the driver did not set %1").arg(QLatin1String(flag.name))
-                : QStringLiteral("the driver kept %1").arg(QLatin1String(flag.name));
+    if (flag.mask == CSIZE) return failureText(Failure::SerialSizeKept, {sizeName(have), sizeName(want)});
+    const QString name = QLatin1String(flag.name);
+    return failureText(want ? Failure::SerialFlagNotSet : Failure::SerialFlagKept, {name});
   }
   return {};
 }

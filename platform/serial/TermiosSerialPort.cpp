@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/FailureTexts.h"
 #include "platform/serial/RawLine.h"
 #include "platform/serial/SerialPort.h"
 
@@ -90,21 +91,21 @@ class TermiosSerialPort final : public SerialPort {
     const QByteArray path = QFile::encodeName(devicePath);
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      if (errno == EBUSY) return refuse(devicePath, QStringLiteral("it is in use by another program"));
+      if (errno == EBUSY) return refuse(devicePath, failureText(Failure::SerialPortBusy));
       return refuse(devicePath, QString::fromLocal8Bit(std::strerror(errno)));
     }
     // Not shared: another JournalDesk is kept out by the lock, any other program by TIOCEXCL.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
-      return refuse(devicePath, error == EWOULDBLOCK ? QStringLiteral("it is in use by another program")
+      return refuse(devicePath, error == EWOULDBLOCK ? failureText(Failure::SerialPortBusy)
                                                      : QString::fromLocal8Bit(std::strerror(error)));
     }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
       const int error = errno;
       ::close(fd);
-      return refuse(devicePath, error == ENOTTY ? QStringLiteral("it is not a serial line")
+      return refuse(devicePath, error == ENOTTY ? failureText(Failure::SerialNotALine)
                                                 : QString::fromLocal8Bit(std::strerror(error)));
     }
     // Whatever the program before left (flow control, parity, echo, character mapping) goes, so
@@ -121,7 +122,7 @@ class TermiosSerialPort final : public SerialPort {
         ::tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : QString::fromLocal8Bit(std::strerror(errno));
     if (!notTaken.isEmpty()) {
       ::close(fd);
-      return refuse(devicePath, QStringLiteral("its line did not take the raw 8N1 set-up (%1)").arg(notTaken));
+      return refuse(devicePath, QStringLiteral("%1 (%2)").arg(failureText(Failure::SerialNotRaw), notTaken));
     }
     ::ioctl(fd, TIOCEXCL);
     m_fd = fd;
@@ -135,7 +136,7 @@ class TermiosSerialPort final : public SerialPort {
     if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) return fail();
     const speed_t code = speedCode(settings.baudRate);
     if (code == B0) {
-      m_error = QStringLiteral("unsupported baud rate %1").arg(settings.baudRate);
+      m_error = failureText(Failure::SerialBaudRate, {static_cast<long long>(settings.baudRate)});
       return false;
     }
     ::cfsetispeed(&tio, code);
@@ -279,12 +280,12 @@ class TermiosSerialPort final : public SerialPort {
   }
 
   bool refuse(const QString& devicePath, const QString& reason) {
-    m_error = QStringLiteral("The serial port %1 cannot be used: %2.").arg(devicePath, reason);
+    m_error = failureText(Failure::SerialPortRefused, {devicePath, reason});
     return false;
   }
 
   std::ptrdiff_t lineLost() {
-    m_error = QStringLiteral("The serial line hung up.");
+    m_error = failureText(Failure::SerialHungUp);
     return -1;
   }
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/FailureTexts.h"
+
 namespace platform {
 
 void runGuarded(Dialogs& dialogs, const std::function<void()>& handler) {
@@ -12,7 +14,7 @@ void runGuarded(Dialogs& dialogs, const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     error = QString::fromLocal8Bit(e.what());
   } catch (...) {
-    error = QStringLiteral("Unknown error");
+    error = failureText(Failure::UnknownError);
   }
   dialogs.messageBox(MessageBoxRequest{error, QStringLiteral("Error"), DialogButtons::Ok, DialogIcon::Error, 0});
 }

@@ -10,13 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FailureTexts.h"
 #include "platform/usb/NodePermission.h"
 
 namespace platform {
-
-namespace {
-const QString kDeviceRule = QStringLiteral("the udev rule of the journal storage device");
-}  // namespace
 
 IoStatus statusOfUsbError(int libusbError) {
   switch (libusbError) {
@@ -35,14 +32,14 @@ IoStatus statusOfUsbError(int libusbError) {
 }
 
 QString describeOpenFailure(const QString& path, int errnoValue) {
-  QString text = QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errnoValue)));
-  if (errnoValue == EACCES || errnoValue == EPERM) text += permissionHint(path, kDeviceRule);
+  QString text = failureText(Failure::DeviceNotOpened, {path, QString::fromLocal8Bit(std::strerror(errnoValue))});
+  if (errnoValue == EACCES || errnoValue == EPERM) text += permissionHint(path, failureText(Failure::DeviceUdevRule));
   return text;
 }
 
 QString describeUsbFailure(const QString& what, const QString& path, int libusbError) {
   QString text = QStringLiteral("%1 (%2): %3.").arg(what, path, QString::fromUtf8(libusb_strerror(libusbError)));
-  if (libusbError == LIBUSB_ERROR_ACCESS) text += permissionHint(path, kDeviceRule);
+  if (libusbError == LIBUSB_ERROR_ACCESS) text += permissionHint(path, failureText(Failure::DeviceUdevRule));
   return text;
 }
 
@@ -54,7 +51,7 @@ IoResult bulkTransferResult(PipeDirection direction, const QString& path, int li
   if (libusbResult != LIBUSB_SUCCESS && !keptShortReply) {
     return IoResult::failed(
         statusOfUsbError(libusbResult),
-        describeUsbFailure(write ? QStringLiteral("USB write") : QStringLiteral("USB read"), path, libusbResult));
+        describeUsbFailure(failureText(write ? Failure::UsbWrite : Failure::UsbRead), path, libusbResult));
   }
   return IoResult::done(static_cast<std::size_t>(std::max(transferred, 0)));
 }
@@ -90,23 +87,23 @@ struct LibusbDeviceBus::Session {
     libusb_set_option(nullptr, LIBUSB_OPTION_NO_DEVICE_DISCOVERY);
     if (const int r = libusb_init(&context); r != LIBUSB_SUCCESS) {
       context = nullptr;
-      return fail(QStringLiteral("USB library start"), r);
+      return fail(Failure::UsbStart, r);
     }
     if (const int r = libusb_wrap_sys_device(context, static_cast<intptr_t>(fd), &handle); r != LIBUSB_SUCCESS) {
       handle = nullptr;
-      return fail(QStringLiteral("USB device open"), r);
+      return fail(Failure::UsbDeviceOpen, r);
     }
-    if (const int r = findBulkEndpoints(); r != LIBUSB_SUCCESS) return fail(QStringLiteral("USB endpoints"), r);
+    if (const int r = findBulkEndpoints(); r != LIBUSB_SUCCESS) return fail(Failure::UsbEndpoints, r);
     libusb_set_auto_detach_kernel_driver(handle, 1);
     if (const int r = libusb_claim_interface(handle, 0); r != LIBUSB_SUCCESS) {
-      return fail(QStringLiteral("USB interface 0 claim"), r);
+      return fail(Failure::UsbClaim, r);
     }
     claimed = true;
     return IoResult::done(0);
   }
 
-  IoResult fail(const QString& what, int libusbError) const {
-    return IoResult::failed(statusOfUsbError(libusbError), describeUsbFailure(what, path, libusbError));
+  IoResult fail(Failure step, int libusbError) const {
+    return IoResult::failed(statusOfUsbError(libusbError), describeUsbFailure(failureText(step), path, libusbError));
   }
 
   int findBulkEndpoints() {
@@ -159,7 +156,7 @@ class LibusbPipe final : public Pipe {
 
  private:
   IoResult wrongDirection() const {
-    return IoResult::failed(IoStatus::Io, QStringLiteral("%1: transfer in the wrong direction.").arg(m_session->path));
+    return IoResult::failed(IoStatus::Io, failureText(Failure::UsbWrongDirection, {m_session->path}));
   }
 
   std::shared_ptr<LibusbDeviceBus::Session> m_session;

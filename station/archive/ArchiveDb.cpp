@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/FailureTexts.h"
 #include "platform/SharedTexts.h"
 
 namespace station {
@@ -270,7 +271,7 @@ std::unique_ptr<Connection> ArchiveDb::connect() const {
       transaction.commit();
     }
   } catch (const Error& e) {
-    throw Error(QStringLiteral("The archive database %1 cannot be used: %2.").arg(m_path, e.reason()), e.reason());
+    throw Error(platform::failureText(platform::Failure::ArchiveUnusable, {m_path, e.reason()}), e.reason());
   }
   return connection;
 }

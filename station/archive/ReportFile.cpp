@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Cp1251.h"
+#include "platform/FailureTexts.h"
 #include "platform/SafeFormat.h"
 #include "platform/SharedTexts.h"
 #include "platform/TextFile.h"
@@ -89,14 +90,15 @@ void forEachField(std::string_view line, F &&f) {
 }
 
 // The count of the count line, or why it is none.
+QString notAReportFile(const QString &file, const QString &why) {
+  return platform::failureText(platform::Failure::NotAReportFile, {file, why});
+}
+
 std::optional<int> countOf(const QString &countLine, QString &error) {
   const auto n = rowCount(countLine);
   if (!n) {
-    error = QStringLiteral(
-                "its first line should be the number "
-                "of rows (0 to %1), but it is \"%2\"")
-                .arg(report_file::kMaxRows)
-                .arg(countLine.left(40));
+    error = platform::failureText(platform::Failure::ReportCountLine,
+                                  {static_cast<long long>(report_file::kMaxRows), countLine.left(40)});
   }
   return n;
 }
@@ -122,7 +124,7 @@ Opened read(const QByteArray &bytes, int cols) {
   const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   Opened opened{platform::TextGrid::Body(cols), {}, 0, {}};
   if (all.empty()) {
-    opened.error = QStringLiteral("the file is empty");
+    opened.error = platform::failureText(platform::Failure::ReportFileEmpty);
     return opened;
   }
   const Layout file = layout(all);
@@ -195,8 +197,7 @@ void ReportFile::SaveButtonClick(const platform::TextGrid &grid) {
     const platform::WriteResult written = platform::writeTextLines(path, report_file::lines(grid));
     if (!written.ok) {
       // The status keeps the save title: "saved" would not be true.
-      m_dialogs.showError(
-          QStringLiteral("Cannot save file \"%1\". %2").arg(QDir::toNativeSeparators(path), written.error));
+      m_dialogs.showError(written.message());
       return;
     }
   }
@@ -218,7 +219,7 @@ bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
     const QString shown = QDir::toNativeSeparators(path);
     platform::BytesResult file = platform::readFileBytes(path, report_file::kMaxFileBytes);
     if (file.tooLarge) {
-      m_dialogs.showError(QStringLiteral("The file \"%1\" is not a report file: it is too large.").arg(shown));
+      m_dialogs.showError(notAReportFile(shown, platform::failureText(platform::Failure::ReportFileTooLarge)));
       return false;
     }
     if (!file.bytes) {
@@ -228,7 +229,7 @@ bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
     const QByteArray bytes = std::move(*file.bytes);
     report_file::Opened read = report_file::read(bytes, grid.cols());
     if (!read.error.isEmpty()) {
-      m_dialogs.showError(QStringLiteral("The file \"%1\" is not a report file: %2.").arg(shown, read.error));
+      m_dialogs.showError(notAReportFile(shown, read.error));
       return false;
     }
     grid.setBody(std::move(read.rows));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/FailureTexts.h"
 #include "platform/SharedTexts.h"
 
 namespace station {
@@ -179,7 +180,7 @@ const ReportFilter* firstCheckedSource(const ReportFilterTable& table, const Rep
 }  // namespace
 
 ReportDateError::ReportDateError(const QString& text)
-    : std::runtime_error(QStringLiteral("'%1' is not a valid date").arg(text).toStdString()) {}
+    : std::runtime_error(platform::failureText(platform::Failure::NotADate, {text}).toStdString()) {}
 
 QString parameterValue(const FilterParameter& parameter, const ReportCriteria& criteria, const FilterWords& words) {
   const QString word = parameter.entry >= 0 && parameter.entry < static_cast<int>(words.size())

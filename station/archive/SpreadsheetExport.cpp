@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include "platform/FailureTexts.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
 namespace station {
@@ -37,8 +38,8 @@ bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid, const std::ve
   QTemporaryFile reserved(QDir(m_folder).filePath(QStringLiteral("JournalStation-XXXXXX.xlsx")));
   reserved.setAutoRemove(false);
   if (!reserved.open()) {
-    m_dialogs.showError(QStringLiteral("Cannot create the workbook in \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(m_folder), reserved.errorString()));
+    m_dialogs.showError(platform::failureText(platform::Failure::WorkbookNotCreated,
+                                              {QDir::toNativeSeparators(m_folder), reserved.errorString()}));
     return false;
   }
   const QString path = reserved.fileName();
@@ -50,7 +51,7 @@ bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid, const std::ve
   if (!written.ok) {
     QFile::remove(path);
     m_dialogs.showError(
-        QStringLiteral("Cannot write the workbook \"%1\". %2").arg(QDir::toNativeSeparators(path), written.error));
+        platform::failureText(platform::Failure::WorkbookNotWritten, {QDir::toNativeSeparators(path), written.error}));
     return false;
   }
   if (!m_shell.openDocument(path)) {

@@ -1,5 +1,6 @@
 #include "station/link/DeviceLink.h"
 
+#include "platform/FailureTexts.h"
 #include "platform/SafeFormat.h"
 
 namespace station {
@@ -56,10 +57,9 @@ std::vector<std::uint8_t> DeviceLink::ReadPipe(std::size_t n, std::size_t& count
   std::vector<std::uint8_t> buffer(n, 0);
   count = 0;
   const platform::IoResult result =
-      m_readPipe
-          ? m_readPipe->read(buffer)
-          : platform::IoResult::failed(platform::IoStatus::NoDevice,
-                                       QStringLiteral("The read pipe of the journal storage device is not open."));
+      m_readPipe ? m_readPipe->read(buffer)
+                 : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                              platform::failureText(platform::Failure::DeviceReadPipeClosed));
   if (!result.ok()) {
     std::fill(buffer.begin(), buffer.end(), 0);
     showSystemError(result.error);
@@ -72,18 +72,16 @@ std::vector<std::uint8_t> DeviceLink::ReadPipe(std::size_t n, std::size_t& count
 
 bool DeviceLink::WritePipe(std::span<const std::uint8_t> frame) {
   const platform::IoResult result =
-      m_writePipe
-          ? m_writePipe->write(frame)
-          : platform::IoResult::failed(platform::IoStatus::NoDevice,
-                                       QStringLiteral("The write pipe of the journal storage device is not open."));
+      m_writePipe ? m_writePipe->write(frame)
+                  : platform::IoResult::failed(platform::IoStatus::NoDevice,
+                                               platform::failureText(platform::Failure::DeviceWritePipeClosed));
   if (!result.ok()) {
     showSystemError(result.error);
     return false;
   }
   if (result.count != frame.size()) {
-    showSystemError(QStringLiteral("The journal storage device took %1 of %2 bytes of the frame.")
-                        .arg(result.count)
-                        .arg(frame.size()));
+    showSystemError(platform::failureText(platform::Failure::DeviceFrameShort, {static_cast<long long>(result.count),
+                                                                                static_cast<long long>(frame.size())}));
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/FailureTexts.h"
 #include "platform/IniFile.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
@@ -45,6 +46,11 @@ void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<Transl
     QString text;
     if (filterLibrary.lookup(tables.filterWordBase + i, kFilterWordBuffer, text) > 0) tables.filterWords[i] = text;
   }
+  // The program's own failure texts in the chosen language; with none, or an entry the library
+  // lacks, in the Russian of the windows' design.
+  platform::FailureFormats failures;
+  for (int i = 0; i < platform::kFailureCount; ++i) failures[i] = tables.message(kFailureTextsFirst + i);
+  platform::useFailureFormats(failures);
 }
 
 TransTables buildTransTables(const std::vector<TranslatableForm*>& forms) {

@@ -28,8 +28,9 @@ inline constexpr int kFilterWordBuffer = 100;
 inline constexpr QStringView kFilterWordLibrary = u"BySort.lng";
 
 // Reads the language chosen in the program's INI file, translates every window's texts
-// and the toolkit's own texts (when a language is chosen) and fills the message and filter-word tables. Libraries that
-// are missing hold no strings; nothing is reported.
+// and the toolkit's own texts (when a language is chosen), fills the message and filter-word
+// tables and puts the failure texts of the message library in force. Libraries that are missing
+// hold no strings; nothing is reported.
 void ApplyLanguage(const platform::ProgramPaths& paths, const std::vector<TranslatableForm*>& forms,
                    LanguageTables& tables);
 

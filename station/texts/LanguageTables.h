@@ -11,6 +11,10 @@ namespace station {
 using MessageTexts = std::array<QString, 1000>;
 using FilterWords = std::array<QString, 200>;
 
+// MessageTexts entries from here on hold the program's own failure formats, one per
+// platform::Failure in its order; the windows read none of them.
+inline constexpr int kFailureTextsFirst = 900;
+
 struct LanguageTables {
   MessageTexts messageTexts;
   FilterWords filterWords;

@@ -109,7 +109,7 @@ TEST_P(TextFileOnFullDisk, FailsWithTheReasonAndKeepsTheEarlierFile) {
   ASSERT_EQ(answer.size(), 3) << answer.join('|').toStdString();
   EXPECT_EQ(answer[0], "failed");
   EXPECT_EQ(answer[1], "File too large");
-  EXPECT_EQ(answer[2], "Cannot create file \"" + path + "\". File too large");
+  EXPECT_EQ(answer[2], "Не удаётся создать файл \"" + path + "\". File too large");
   EXPECT_EQ(dir.read("X.mes"), earlier);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"X.mes"});
 }
@@ -144,7 +144,7 @@ TEST(TextFile, AFileThatCannotBeReadIsNamedWithTheReason) {
   TempFolder dir;
   const ReadResult r = readTextFile(dir.file("none.mes"));
   EXPECT_FALSE(r.lines);
-  EXPECT_EQ(r.message(), "Cannot open file \"" + dir.file("none.mes") + "\". No such file or directory");
+  EXPECT_EQ(r.message(), "Не удаётся открыть файл \"" + dir.file("none.mes") + "\". No such file or directory");
 }
 
 TEST(ProgramPaths, ExtensionsTouchOnlyTheFileName) {

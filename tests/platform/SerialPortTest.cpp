@@ -61,7 +61,7 @@ TEST(TermiosSerialPort, IsNotSharedWithASecondJournalDeskNorAnyOtherProgram) {
   EXPECT_FALSE(second->open(pty.slavePath()));
   EXPECT_FALSE(second->isOpen());
   EXPECT_TRUE(second->lastError().contains(pty.slavePath())) << second->lastError().toStdString();
-  EXPECT_TRUE(second->lastError().contains("in use by another program")) << second->lastError().toStdString();
+  EXPECT_TRUE(second->lastError().contains("занят другой программой")) << second->lastError().toStdString();
   EXPECT_EQ(openAsOrdinaryUser(pty.slavePath()), EBUSY);
 
   // The line stays open through the pair's own descriptor: the exclusive mark must go with the port.
@@ -122,7 +122,7 @@ TEST(TermiosSerialPort, RefusesWhatIsNotASerialLine) {
     auto port = platform::makeTermiosSerialPort();
     EXPECT_FALSE(port->open(path)) << path.toStdString();
     EXPECT_FALSE(port->isOpen());
-    EXPECT_TRUE(port->lastError().contains("not a serial line")) << port->lastError().toStdString();
+    EXPECT_TRUE(port->lastError().contains("не последовательная линия")) << port->lastError().toStdString();
   }
   auto missing = platform::makeTermiosSerialPort();
   EXPECT_FALSE(missing->open(folder.file("ttyS9")));
@@ -143,7 +143,7 @@ TEST(TermiosSerialPort, AHungUpLineIsAFailedReadNotASilentOne) {
   std::uint8_t byte = 0;
   EXPECT_EQ(port->read(std::span(&byte, 1)), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-  EXPECT_TRUE(port->lastError().contains("hung up")) << port->lastError().toStdString();
+  EXPECT_TRUE(port->lastError().contains("разорвана")) << port->lastError().toStdString();
 }
 
 }  // namespace

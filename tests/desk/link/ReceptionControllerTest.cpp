@@ -622,7 +622,7 @@ TEST_F(ReceptionControllerTest, APortThatDoesNotOpenEndsSilentAtOnceAndTellsWhy)
   EXPECT_TRUE(window.decoded.empty());
   ASSERT_EQ(warnings.size(), 1) << warnings.join("; ").toStdString();
   EXPECT_TRUE(warnings.front().contains(pty->slavePath()));
-  EXPECT_TRUE(warnings.front().contains("in use by another program"));
+  EXPECT_TRUE(warnings.front().contains("занят другой программой"));
 }
 
 TEST_F(ReceptionControllerTest, AComLineThatTakesNoSpeedEndsSilentAtOnceAndTellsWhy) {

@@ -148,7 +148,8 @@ TEST_F(ArchiveSetFormTest, OnAFullDiskTheFileKeepsItsBytesAndIsNamedWithTheReaso
     find<QPushButton>(s, "Confirm")->click();
     return dialogs.texts() << (s.isVisible() ? "open" : "closed");
   });
-  EXPECT_EQ(seen, QStringList({"Cannot create file \"" + folder.file("Settings.set") + "\". File too large", "open"}));
+  EXPECT_EQ(seen,
+            QStringList({"Не удаётся создать файл \"" + folder.file("Settings.set") + "\". File too large", "open"}));
   EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
 }
 
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaysRangeTest,
                                            RangeCase{"Negative", "-5", "Количество дней не должно быть меньше 1!", "1"},
                                            RangeCase{"Upper", "366", "", "366"}, RangeCase{"Lower", "1", "", "1"},
                                            RangeCase{"AsTyped", "030", "", "030"},
-                                           RangeCase{"NotANumber", "abc", "'abc' is not a valid integer value", "abc"}),
+                                           RangeCase{"NotANumber", "abc", "'abc' не является целым числом", "abc"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveSetFormTest, CancelAndCloseShowTheValuesInEffectNextTime) {
@@ -199,6 +200,7 @@ TEST_F(ArchiveSetFormTest, CancelAndCloseShowTheValuesInEffectNextTime) {
 }
 
 TEST_F(ArchiveSetFormTest, HelpOpensTheHelpFile) {
+  folder.write("ZEVRIN-V3_1-HELP.hlp", "<html></html>");
   TArchiveSetForm& s = open();
   find<QPushButton>(s, "HelpBut")->click();
   EXPECT_EQ(shell.documents, QStringList({"ZEVRIN-V3_1-HELP.hlp"}));

@@ -23,7 +23,7 @@ class DeskWindowFixture : public ::testing::Test {
     QDir(folder.path()).mkdir("dir.mes");
     return folder.file("dir.mes");
   }
-  static QString cannotOpen(const QString& path) { return "Cannot open file \"" + path + "\". Is a directory"; }
+  static QString cannotOpen(const QString& path) { return "Не удаётся открыть файл \"" + path + "\". Is a directory"; }
 
   template <typename T>
   static T* find(const QObject& window, const char* name) {

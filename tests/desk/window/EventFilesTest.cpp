@@ -128,7 +128,7 @@ TEST_P(SaveOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
   });
   const QString failed = folder.file(QString::fromLatin1(c.failedFile));
   EXPECT_EQ(seen, QStringList({"before", c.journalSaved ? "saved" : "not saved", "Error",
-                               "Cannot create file \"" + failed + "\". File too large"}));
+                               "Не удаётся создать файл \"" + failed + "\". File too large"}));
   EXPECT_EQ(folder.read("X.doc"), "earlier report");
   if (c.journalSaved) {
     EXPECT_TRUE(text("X.mes").startsWith(QString::number(c.rows) + "\r\n" + kLine.left(9)));

@@ -285,10 +285,24 @@ TEST_F(MainFormTest, PortChoiceEnablesThePortList) {
 }
 
 TEST_F(MainFormTest, HelpOpensTheHelpFileByItsBareName) {
+  folder.write("ZEVRIN-V3_1-HELP.hlp", "<html></html>");
   TMainForm& w = window();
   find<QPushButton>(w, "HelpBut")->click();
   find<QAction>(w, "N7")->trigger();
   EXPECT_EQ(shell.documents, QStringList({"ZEVRIN-V3_1-HELP.hlp", "ZEVRIN-V3_1-HELP.hlp"}));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Started from another folder the program has no help file at hand: the box names the file
+// looked for, and the shell is not asked for it.
+TEST_F(MainFormTest, AHelpFileMissingFromTheStartFolderIsNamedInABox) {
+  TMainForm& w = window();
+  find<QPushButton>(w, "HelpBut")->click();
+  EXPECT_TRUE(shell.documents.isEmpty());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Файл справки \"" + folder.file("ZEVRIN-V3_1-HELP.hlp") + "\" не найден.");
+  EXPECT_EQ(dialogs.boxes[0].caption, "JournalDesk");
+  EXPECT_EQ(dialogs.boxes[0].buttons, platform::DialogButtons::Ok);
 }
 
 TEST_F(MainFormTest, EnglishIsRefusedAndRussianStaysChecked) {

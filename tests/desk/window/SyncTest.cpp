@@ -100,7 +100,7 @@ TEST_P(SyncOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
     return QStringList{w.statusText(), dialogs.boxes.back().caption, dialogs.boxes.back().text};
   });
   EXPECT_EQ(seen, QStringList({"before", "Error",
-                               "Cannot create file \"" + folder.file(QString::fromLatin1(c.failedFile)) +
+                               "Не удаётся создать файл \"" + folder.file(QString::fromLatin1(c.failedFile)) +
                                    "\". File too large"}));
   if (c.archiveWritten) {
     EXPECT_EQ(archive().mid(1, 16), lines('A', 'P'));

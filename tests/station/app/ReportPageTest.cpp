@@ -371,7 +371,7 @@ TEST_F(ReportPage, APeriodWithoutChosenDatesIsAnErrorAndAChosenOneIsShown) {
   w.CreateReportButton->click();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].icon, platform::DialogIcon::Error);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains("is not a valid date"));
+  EXPECT_TRUE(dialogs.boxes[0].text.contains("не является датой"));
   EXPECT_EQ(w.MainPageC->currentIndex(), kFilterPage);
 
   const std::pair<QComboBox*, const char*> period[] = {{w.DateFrom, "31"}, {w.MonthFrom, "12"}, {w.YearFrom, "07"},

@@ -81,7 +81,7 @@ TEST_F(ReadOnlyArchive, AFileThatLacksItsTablesIsRefusedWithTheEnginesReason) {
       return e.message().toStdString();
     }
   });
-  EXPECT_EQ(seen, QStringLiteral("The archive database %1 cannot be used: %2.")
+  EXPECT_EQ(seen, QStringLiteral("Базу архива %1 невозможно использовать: %2.")
                       .arg(bare.path(), QString::fromUtf8(kReadOnlyReason))
                       .toStdString());
 }

@@ -163,8 +163,8 @@ TEST_F(ReportFileTest, OnAFullDiskTheEarlierFileStaysAndNothingIsCalledDone) {
       for (const auto &box : dialogs.boxes) out << box.text;
       return out;
     });
-    EXPECT_EQ(seen,
-              QStringList({"Сохранить отчет", "Cannot save file \"" + folder.file("old.rpt") + "\". File too large"}))
+    EXPECT_EQ(seen, QStringList({"Сохранить отчет",
+                                 "Не удаётся создать файл \"" + folder.file("old.rpt") + "\". File too large"}))
         << rows;
     EXPECT_EQ(folder.read("old.rpt"), earlier) << rows;
   }
@@ -279,7 +279,7 @@ TEST_F(ReportFileTest, AFileOverTheLimitIsRefusedBeforeItIsRead) {
   EXPECT_FALSE(open(path));
   EXPECT_LT(peakMegabytes() - before, report_file::kMaxFileBytes / (1024 * 1024) / 4);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains("too large")) << dialogs.boxes[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.contains("слишком велик")) << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(grid.rows(), 3);
   EXPECT_EQ(grid.cell(3, 1), "Тревога 1");
   EXPECT_TRUE(window.refreshedWith.empty());
@@ -350,14 +350,14 @@ TEST_P(RefusedFiles, AreReportedAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFiles,
     ::testing::Values(RefusedCase{"Missing", {}, true, "No such file or directory"},
-                      RefusedCase{"Empty", "", false, "empty"},
+                      RefusedCase{"Empty", "", false, "пуст"},
                       RefusedCase{"WordForCount", "three\r\n1_a_b_c_d_e_f\r\n", false, "\"three\""},
                       RefusedCase{"NegativeCount", "-1\r\n", false, "\"-1\""},
                       RefusedCase{"FractionCount", "2.0\r\n", false, "\"2.0\""},
                       RefusedCase{"CountBeyondAnyJournal", "1000001\r\n", false, "\"1000001\""},
-                      RefusedCase{"CountOverflowingAnInteger", "99999999999999999999\r\n", false, "first line"},
-                      RefusedCase{"NoCountLine", "\r\n1_a_b_c_d_e_f\r\n", false, "first line"},
-                      RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false, "first line"}),
+                      RefusedCase{"CountOverflowingAnInteger", "99999999999999999999\r\n", false, "первая строка"},
+                      RefusedCase{"NoCountLine", "\r\n1_a_b_c_d_e_f\r\n", false, "первая строка"},
+                      RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false, "первая строка"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A folder chosen in place of a file is named with the system's reason, as any unreadable file.
@@ -367,7 +367,7 @@ TEST_F(ReportFileTest, AFolderChosenAsTheFileIsNamedWithTheSystemsReason) {
   ASSERT_TRUE(QDir().mkpath(path));
   EXPECT_FALSE(open(path));
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, "Cannot open file \"" + path + "\". Is a directory");
+  EXPECT_EQ(dialogs.boxes[0].text, "Не удаётся открыть файл \"" + path + "\". Is a directory");
   EXPECT_EQ(grid.rows(), 3);
 }
 

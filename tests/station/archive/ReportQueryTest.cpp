@@ -375,7 +375,7 @@ TEST_F(ReportRunner, PeriodStopsAtARowThatHoldsNoDateKeepingTheRowsBefore) {
     run(criteria);
     ADD_FAILURE() << "no error";
   } catch (const ReportDateError& e) {
-    EXPECT_STREQ(e.what(), "'' is not a valid date");
+    EXPECT_STREQ(e.what(), "'' не является датой");
   }
   EXPECT_EQ(reportTags(grid), "ab");
 }

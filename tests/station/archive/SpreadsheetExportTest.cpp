@@ -153,7 +153,7 @@ TEST_F(ExportTest, AMissingWorkbookFolderIsReported) {
   EXPECT_TRUE(shell.documents.isEmpty());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].text,
-            "Cannot create the workbook in \"" + folder.file("no/such/folder") + "\". No such file or directory");
+            "Не удаётся создать книгу в папке \"" + folder.file("no/such/folder") + "\". No such file or directory");
 }
 
 TEST_F(ExportTest, OnAFullDiskTheBoxNamesTheWorkbookAndTheSystemsReason) {
@@ -163,7 +163,7 @@ TEST_F(ExportTest, OnAFullDiskTheBoxNamesTheWorkbookAndTheSystemsReason) {
   });
   ASSERT_EQ(seen.size(), 2) << seen.join(" | ").toStdString();
   EXPECT_EQ(seen[0], "refused");
-  const QString prefix = "Cannot write the workbook \"" + folder.file("JournalStation-");
+  const QString prefix = "Не удаётся записать книгу \"" + folder.file("JournalStation-");
   EXPECT_TRUE(seen[1].startsWith(prefix)) << seen[1].toStdString();
   EXPECT_TRUE(seen[1].endsWith(".xlsx\". File too large")) << seen[1].toStdString();
   EXPECT_TRUE(shell.documents.isEmpty());
@@ -189,7 +189,7 @@ TEST(XlsxWorkbook, OnAFullDiskTheSystemsReasonIsGivenAndNoFileStays) {
     const platform::WriteResult saved = book.save();
     return QStringList{saved.ok ? "ok" : "failed", saved.message()};
   });
-  EXPECT_EQ(answer, QStringList({"failed", "Cannot create file \"" + path + "\". File too large"}));
+  EXPECT_EQ(answer, QStringList({"failed", "Не удаётся создать файл \"" + path + "\". File too large"}));
   EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -43,22 +43,22 @@ TEST(LibusbDeviceBus, AFileThatIsNoUsbDeviceIsRefusedWithTheLibraryText) {
   const auto opening = bus.openPipe(path, PipeDirection::Read);
   EXPECT_FALSE(opening.pipe);
   EXPECT_FALSE(opening.result.ok());
-  EXPECT_TRUE(opening.result.error.startsWith("USB")) << opening.result.error.toStdString();
-  EXPECT_TRUE(opening.result.error.contains(path));
+  EXPECT_TRUE(opening.result.error.contains("USB (" + path + "): ")) << opening.result.error.toStdString();
 }
 
 TEST(LibusbDeviceBus, APermissionErrorOnANodeRootKeepsSaysTheUdevRuleIsMissing) {
   testing_support::TempFolder folder;
   const QString node = folder.write("1-4", "");
   ASSERT_EQ(::chmod(QFile::encodeName(node).constData(), 0644), 0);
-  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("udev rule"))
+  EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("правило udev"))
       << platform::describeOpenFailure(node, EACCES).toStdString();
   EXPECT_TRUE(platform::describeOpenFailure(node, EACCES).contains("Permission denied"));
-  EXPECT_FALSE(platform::describeOpenFailure(node, EIO).contains("udev rule"));
-  EXPECT_TRUE(platform::describeUsbFailure("USB interface 0 claim", node, LIBUSB_ERROR_ACCESS).contains("udev rule"));
+  EXPECT_FALSE(platform::describeOpenFailure(node, EIO).contains("правило udev"));
+  EXPECT_TRUE(
+      platform::describeUsbFailure("USB interface 0 claim", node, LIBUSB_ERROR_ACCESS).contains("правило udev"));
   // A node that is gone by now: both causes are named.
   const QString gone = platform::describeOpenFailure(folder.file("2-1"), EACCES);
-  EXPECT_TRUE(gone.contains("udev rule") && gone.contains("log in again")) << gone.toStdString();
+  EXPECT_TRUE(gone.contains("правило udev") && gone.contains("войдите")) << gone.toStdString();
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_TIMEOUT), IoStatus::Timeout);
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_ACCESS), IoStatus::NoAccess);
   EXPECT_EQ(platform::statusOfUsbError(LIBUSB_ERROR_PIPE), IoStatus::Io);
@@ -79,8 +79,8 @@ TEST(LibusbDeviceBus, APermissionErrorOnANodeOfAnotherGroupNamesTheGroupToJoin) 
   const QString text = platform::describeOpenFailure(node, EACCES);
   EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(groupName))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG %1").arg(groupName))) << text.toStdString();
-  EXPECT_TRUE(text.contains("log in again"));
-  EXPECT_FALSE(text.contains("udev rule"));
+  EXPECT_TRUE(text.contains("войдите"));
+  EXPECT_FALSE(text.contains("правило udev"));
 }
 
 struct TransferCase {
@@ -104,7 +104,7 @@ TEST_P(BulkTransfers, OnlyATimedOutReadKeepsTheBytesThatCame) {
     EXPECT_EQ(result.count, c.count);
     EXPECT_TRUE(result.error.isEmpty());
   } else {
-    EXPECT_TRUE(result.error.startsWith(c.direction == PipeDirection::Write ? "USB write" : "USB read"));
+    EXPECT_TRUE(result.error.startsWith(c.direction == PipeDirection::Write ? "Запись по USB" : "Чтение по USB"));
     EXPECT_TRUE(result.error.contains("/dev/journal-storage/1-4"));
     EXPECT_TRUE(result.error.contains(QString::fromUtf8(libusb_strerror(c.result)))) << result.error.toStdString();
   }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <memory>
 
+#include "platform/FailureTexts.h"
 #include "platform/StringLibrary.h"
 #include "station/texts/Language.h"
 #include "support/CaseNames.h"
@@ -126,6 +127,7 @@ class LanguageFixture : public ::testing::Test {
     form.add({"Cmb", K::ComboBox, {}, "", {"все", "РПУ1"}});
     paths = {dir.path(), dir.file("JournalStation")};
   }
+  void TearDown() override { platform::useFailureFormats({}); }
   void writeIni(const QString& value) { dir.write("JournalStation.INI", "[Lang]\r\nDefault=" + value + "\r\n"); }
 
   TempFolder dir;
@@ -214,6 +216,22 @@ TEST_F(LanguageFixture, MissingLibrariesChangeNothing) {
   for (const QString& m : tables.messageTexts) EXPECT_TRUE(m.isEmpty());
 }
 
+// The program's own failure texts are those of the chosen message library; an entry it lacks,
+// and every entry with no language chosen, is said in Russian, as the windows' design texts.
+TEST_F(LanguageFixture, FailureTextsComeFromTheChosenLibraryElseInRussian) {
+  using platform::Failure;
+  writeIni("English");
+  dir.write("engmess.lng", "1900 \"Unreadable %s: %s\"\n");
+  ApplyLanguage(paths, {}, tables);
+  EXPECT_EQ(platform::failureText(Failure::FileNotRead, {"a.rpt", "why"}), "Unreadable a.rpt: why");
+  EXPECT_EQ(platform::failureText(Failure::FileNotWritten, {"a.rpt", "why"}), "Не удаётся создать файл \"a.rpt\". why");
+
+  writeIni("none");
+  LanguageTables fresh;
+  ApplyLanguage(paths, {}, fresh);
+  EXPECT_EQ(platform::failureText(Failure::FileNotRead, {"a.rpt", "why"}), "Не удаётся открыть файл \"a.rpt\". why");
+}
+
 TEST_F(LanguageFixture, GeneratedTablesLoadBackAsTheSameTexts) {
   const TransTables generated = buildTransTables({&form});
   EXPECT_EQ(generated.header.first(), "#define rsBootForm_Caption 1");
@@ -238,7 +256,7 @@ TEST_F(LanguageFixture, AFailedReplacementLeavesNoHalfPair) {
   // A folder where the string table should go: the header cannot stay alone.
   ASSERT_TRUE(QDir(dir.path()).mkdir("JournalStation_outf.rc"));
   const QString error = writeTransTables(files, buildTransTables({&form}));
-  EXPECT_EQ(error, "Cannot create file \"" + files.strings + "\". Is a directory");
+  EXPECT_EQ(error, "Не удаётся создать файл \"" + files.strings + "\". Is a directory");
   EXPECT_FALSE(QFile::exists(files.header));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -249,7 +267,7 @@ TEST_F(LanguageFixture, OnAFullDiskBothEarlierTablesKeepTheirBytes) {
   dir.writeBytes("JournalStation_outf.rc", "old strings");
   const QStringList answer = testing_support::runWithFileSizeLimit(
       20, [&] { return QStringList{writeTransTables(files, buildTransTables({&form}))}; });
-  EXPECT_EQ(answer, QStringList{"Cannot create file \"" + files.header + "\". File too large"});
+  EXPECT_EQ(answer, QStringList{"Не удаётся создать файл \"" + files.header + "\". File too large"});
   EXPECT_EQ(dir.read("JournalStation_outf.h"), "old header");
   EXPECT_EQ(dir.read("JournalStation_outf.rc"), "old strings");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

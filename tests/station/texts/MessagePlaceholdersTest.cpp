@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/FailureTexts.h"
 #include "platform/StringLibrary.h"
 #include "station/texts/Language.h"
 
@@ -61,17 +62,27 @@ const LibraryPiece kPieces[] = {
      entries({{100, 100}, {263, 300}, {315, 315}, {355, 361}},
              {{268, "%s"}, {285, "%s"}, {287, "%d"}, {292, "%d"}, {293, "%d"}})},
     {"ReportFile", "45-report-file.lng", entries({{308, 312}}, {{312, "%s"}})},
+    {"Failures", "90-failures.lng",
+     entries({{station::kFailureTextsFirst, station::kFailureTextsFirst + platform::kFailureCount - 1}},
+             {{900, "%s%s"}, {901, "%s%s"}, {902, "%s%s"}, {905, "%d%s"}, {906, "%s%s"}, {907, "%s%s"}, {908, "%s%s"},
+              {909, "%s"},   {910, "%s"},   {914, "%d%d"}, {915, "%s%s"}, {922, "%s"},   {925, "%s"},   {926, "%s"},
+              {927, "%s%s"}, {928, "%s"},   {929, "%s%s"}, {933, "%d"},   {935, "%d"},   {936, "%s%s"}, {939, "%s"},
+              {940, "%s"},   {941, "%s"},   {942, "%s%s"}})},
 };
+
+platform::StringLibrary shippedPiece(const char* language, const char* file) {
+  QFile source(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1/%2").arg(language, file));
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = source.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  return platform::StringLibrary::fromLines(QString::fromUtf8(bytes).split(u'\n'));
+}
 
 class MessagePlaceholders : public ::testing::TestWithParam<std::tuple<const char*, LibraryPiece>> {};
 
 TEST_P(MessagePlaceholders, EachEntryHasExactlyThePlaceholdersItsReaderFills) {
   const auto& [language, piece] = GetParam();
-  QFile file(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1/%2").arg(language, piece.file));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-  QByteArray bytes = file.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  const auto library = platform::StringLibrary::fromLines(QString::fromUtf8(bytes).split(u'\n'));
+  const auto library = shippedPiece(language, piece.file);
   // The piece holds the entries its readers take and no others.
   EXPECT_EQ(library.size(), static_cast<int>(piece.entries.size()));
 
@@ -95,5 +106,16 @@ INSTANTIATE_TEST_SUITE_P(ShippedLibraries, MessagePlaceholders,
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// The programs say their own failures in Russian without a library: the station's Russian library
+// says the same, so that choosing Russian changes none of them.
+TEST(RussianFailureTexts, AreTheSameInTheProgramAndInTheLibrary) {
+  const auto library = shippedPiece("rus", "90-failures.lng");
+  for (int i = 0; i < platform::kFailureCount; ++i) {
+    QString text;
+    library.lookup(1000 + station::kFailureTextsFirst + i, 4096, text);
+    EXPECT_EQ(text, platform::russianFailureFormats()[static_cast<std::size_t>(i)]) << "entry " << 900 + i;
+  }
+}
 
 }  // namespace
