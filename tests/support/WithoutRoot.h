@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// The ordinary user whose rights runWithoutRoot takes when the tests run as root.
+inline constexpr uid_t kOrdinaryUser = 65534;
+
 // Runs `body` in a child process with an ordinary user's rights and returns the text it returned.
 // Root may write any file whatever its mode, so a file the user may only read is tried this way:
 // under root the child takes the user and group 65534 first. `body` must not use the test
@@ -18,7 +21,7 @@ namespace testing_support {
 // abnormally returns a text saying so, which no test expects.
 inline std::string runWithoutRoot(const std::function<std::string()>& body) {
   const auto dropRoot = [] {
-    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kOrdinaryUser) == 0 && setuid(kOrdinaryUser) == 0);
   };
   const auto answer = [&body] {
     const std::string out = body();
@@ -36,6 +39,12 @@ inline void makeReadOnlyForUsers(const QString& root, const QString& file) {
   QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
   QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// Gives a file or folder to the user of runWithoutRoot (user and group), as the user's own
+// folder and files are theirs. Run as that user already, the tests' files are theirs.
+inline bool giveToOrdinaryUser(const QString& path) {
+  return geteuid() != 0 || chown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryUser) == 0;
 }
 
 }  // namespace testing_support
