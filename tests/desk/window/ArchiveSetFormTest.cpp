@@ -6,6 +6,7 @@
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
 #include "support/FileSizeLimit.h"
+#include "support/WithoutRoot.h"
 
 namespace desk {
 namespace {
@@ -94,6 +95,26 @@ TEST_F(ArchiveSetFormTest, OnAFullDiskTheFileKeepsItsBytesAndIsNamedWithTheReaso
     return dialogs.texts() << (s.isVisible() ? "open" : "closed");
   });
   EXPECT_EQ(seen, QStringList({"Cannot create file \"" + folder.file("Settings.set") + "\". File too large", "open"}));
+  EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
+}
+
+// A "Settings.set" the user made read-only is refused though the folder is the user's own: the
+// box names the file with the system's reason and the window stays open.
+TEST_F(ArchiveSetFormTest, AReadOnlyFileIsRefusedAndTheWindowStaysOpen) {
+  const QString path = folder.write("Settings.set", "30\r\n1\r\n");
+  TArchiveSetForm& s = open();
+  s.show();
+  leaveDays("45");
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(folder.path()));
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
+                             find<QPushButton>(s, "Confirm")->click();
+                             return (dialogs.texts() << (s.isVisible() ? "open" : "closed")).join('\n').toStdString();
+                           })).split('\n');
+  ASSERT_EQ(seen.size(), 2) << seen.join('|').toStdString();
+  EXPECT_TRUE(seen[0].contains(path) && seen[0].endsWith("Permission denied")) << seen[0].toStdString();
+  EXPECT_EQ(seen[1], "open");
   EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
 }
 
