@@ -116,8 +116,9 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Removes the new contents that saves of `fileName` left beside it when they never ended (the
 // program killed, the machine off). A save in progress holds its staged file's lock, so only
-// this user's files that nobody holds are taken.
-void removeLeftovers(const QByteArray& folder, const QByteArray& fileName) {
+// files that nobody holds are taken, and only this user's or those of `owner`, the file's owner,
+// which the system's manager gives the new contents it writes for others.
+void removeLeftovers(const QByteArray& folder, const QByteArray& fileName, uid_t owner) {
   DIR* dir = ::opendir(folder.constData());
   if (!dir) return;
   const int dirFd = ::dirfd(dir);
@@ -133,9 +134,9 @@ void removeLeftovers(const QByteArray& folder, const QByteArray& fileName) {
     if (fd < 0) continue;
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(opened, named))
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        (opened.st_uid == ::geteuid() || opened.st_uid == owner) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
       ::unlinkat(dirFd, entry->d_name, 0);
     ::close(fd);
   }
@@ -327,7 +328,9 @@ WriteResult FileReplacement::commit() {
   discard();  // the content is in place: only its lock is left to let go
   const QByteArray folder = folderOf(m_target);
   syncFolder(folder);
-  removeLeftovers(folder, fileNameOf(m_target));
+  struct stat placed {};
+  removeLeftovers(folder, fileNameOf(m_target),
+                  ::stat(m_target.constData(), &placed) == 0 ? placed.st_uid : ::geteuid());
   return {true, {}, m_path};
 }
 

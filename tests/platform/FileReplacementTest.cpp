@@ -159,12 +159,14 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteProtected,
                                            ProtectedCase{"SomeoneElsesWritableByAll", false, 0666, false}),
                          testing_support::byName);
 
-// Only the system's manager may give a file away, so only it keeps a replaced file's owner.
+// Only the system's manager may give a file away, so only it keeps a replaced file's owner; the
+// new contents its killed saves left carry that owner too, and go all the same.
 TEST(FileReplacement, KeepsTheOwnerAndGroupWhereTheSystemLets) {
   if (geteuid() != 0) GTEST_SKIP() << "only the system's manager can give a file to another user";
   TempFolder dir;
   const QString path = dir.writeBytes("Settings.set", "earlier");
   ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(dir.writeBytes(".Settings.set.5eed.tmp", "left")));
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
   ASSERT_TRUE(writeTextLines(path, {"new"}).ok);
   struct stat info {};
@@ -173,6 +175,7 @@ TEST(FileReplacement, KeepsTheOwnerAndGroupWhereTheSystemLets) {
   EXPECT_EQ(info.st_gid, testing_support::kOrdinaryUser);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.read("Settings.set"), "new\r\n");
+  EXPECT_EQ(entries(dir), QStringList{"Settings.set"});
 }
 
 // A save onto a symbolic link writes the file the link names, creating it when it is missing;
