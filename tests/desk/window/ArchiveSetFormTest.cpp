@@ -105,9 +105,7 @@ TEST_F(ArchiveSetFormTest, AReadOnlyFileIsRefusedAndTheWindowStaysOpen) {
   TArchiveSetForm& s = open();
   s.show();
   leaveDays("45");
-  ASSERT_TRUE(testing_support::giveToOrdinaryUser(folder.path()));
-  ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
-  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
   const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
                              find<QPushButton>(s, "Confirm")->click();
                              return (dialogs.texts() << (s.isVisible() ? "open" : "closed")).join('\n').toStdString();

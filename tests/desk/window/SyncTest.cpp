@@ -127,9 +127,7 @@ TEST_F(SyncTest, AReadOnlyArchiveIsRefusedAndKeepsEveryEvent) {
   for (int day = 1; day <= 10; ++day) old += lines('A', 'J', day);
   const QString path = pick("Archive_Message-NXM.mes", old);
   showOnTab(lines('F', 'J', 10) + lines('A', 'E', 11));
-  ASSERT_TRUE(testing_support::giveToOrdinaryUser(folder.path()));
-  ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
-  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
   const QByteArray before = folder.read("Archive_Message-NXM.mes");
 
   const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
