@@ -294,6 +294,8 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
 
   struct stat existing {};
   const bool exists = ::stat(m_target.constData(), &existing) == 0;
+  // The rename that puts the content in place asks only the folder's leave, so a file the user
+  // made read-only, or someone else's, would be replaced: it is asked first as opening it asks.
   if (exists && S_ISREG(existing.st_mode)) {
     const int probe = m_calls.open(m_target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (probe < 0) return failed(errno);
