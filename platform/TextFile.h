@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -45,13 +47,33 @@ struct WriteResult {
   QString message() const;
 };
 
+// The system calls through which a replacement reaches the disk. The programs use the system's
+// own; a test puts in one that fails as a lost disk, a full quota or a file server does.
+struct WriterCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* bytes, size_t count);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+
+  static const WriterCalls& system();
+};
+
 // A new content for a file, written beside it and put in its place only once every byte is on
 // the disk, so the file is replaced whole or stays as it was. Nothing is trusted to a buffer:
-// each write, the sync and the close are checked. A replacement that is not committed leaves
-// no trace.
+// each write, the sync and the close are checked, and a replacement that is not committed leaves
+// no trace. A file this user may not write is refused as opening it for writing would refuse it,
+// though its folder would take a new file. The new content keeps the file's permissions, and its
+// owner and group where the system lets this user give them. A symbolic link, even one whose file
+// does not exist yet, is written through.
+//
+// The new content has no name until it is whole (where the file system allows), so a save that
+// is killed leaves nothing; what a killed save does leave, on a file system without such files
+// or in the moment before the content takes the file's place, is a hidden name beside the file
+// that the next completed save of the file removes.
 class FileReplacement {
  public:
-  explicit FileReplacement(QString path);
+  explicit FileReplacement(QString path, const WriterCalls& calls = WriterCalls::system());
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -64,10 +86,14 @@ class FileReplacement {
  private:
   WriteResult failed(int errorNumber);
   void discard();
+  int createStaged(const QByteArray& folder);
+  bool nameStaged(int fd, const QByteArray& folder);
 
-  QString m_path;    // as the user named it
-  QString m_target;  // the file itself, past a symbolic link
-  QString m_staged;  // the new content until it is committed
+  QString m_path;  // as the user named it
+  const WriterCalls& m_calls;
+  QByteArray m_target;  // the file itself, past any symbolic links
+  QByteArray m_staged;  // the new content's name until it is committed
+  int m_lock = -1;      // holds the staged file's lock until it is committed or dropped
 };
 
 // Writes the whole file or nothing: a failed write leaves an existing file as it was.

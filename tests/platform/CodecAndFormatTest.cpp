@@ -1,25 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "platform/Cp1251.h"
 #include "platform/SafeFormat.h"
 #include "support/CaseNames.h"
 
 using namespace platform;
 
-TEST(Cp1251, RoundTripsEveryMappedByte) {
+// Whatever a file holds is written back as it was: each byte its own character and back.
+TEST(Cp1251, RoundTripsEveryByte) {
   QByteArray all;
-  for (int b = 0; b < 256; ++b) {
-    if (b != 0x98) all.append(static_cast<char>(b));
-  }
-  EXPECT_EQ(encodeCp1251(decodeCp1251(all)), all);
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  const QString text = decodeCp1251(all);
+  EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+  EXPECT_EQ(encodeCp1251(text), all);
 }
 
 TEST(Cp1251, KnownCharacters) {
   EXPECT_EQ(decodeCp1251("\xC0\xFF\xA8\xB8\xB9"), QStringLiteral("АяЁё№"));
-  EXPECT_EQ(decodeCp1251("\x98"), QString(QChar(0xFFFD)));
+  EXPECT_EQ(decodeCp1251("\x98"), QString(QChar(0x98)));  // unassigned in the code page
   EXPECT_EQ(encodeCp1251(QStringLiteral("Зорган-НХ")), QByteArray("\xC7\xEE\xF0\xE3\xE0\xED-\xCD\xD5"));
   // No byte for these: one '?' per character, a surrogate pair included.
-  EXPECT_EQ(encodeCp1251(QStringLiteral("a\u4E2Db\U0001F600c")), QByteArray("a?b?c"));
+  EXPECT_EQ(encodeCp1251(QStringLiteral("a\u4E2Db\U0001F600c") + QChar(0xFFFD)), QByteArray("a?b?c?"));
 }
 
 // Ё and ё stand apart from the run А to я in both tables.

@@ -52,3 +52,20 @@ TEST(SharedTexts, EqualBytesGiveOneSharedStringInTheirEncoding) {
   }
   EXPECT_EQ(utf8.text("Тревога"), "Тревога");
 }
+
+// Texts are found by a hash of their bytes; these pairs have one 32-bit FNV-1a value, the hash
+// the table uses, so only their bytes tell them apart.
+TEST(SharedTexts, TwoTextsWithOneHashStayTwoTexts) {
+  const std::pair<const char*, const char*> pairs[] = {{"costarring", "liquid"}, {"altarage", "zinke"}};
+  for (const auto encoding : {platform::SharedTexts::Encoding::Cp1251, platform::SharedTexts::Encoding::Utf8}) {
+    platform::SharedTexts texts(encoding);
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [one, other] : pairs) {
+        EXPECT_EQ(texts.text(one), QString::fromLatin1(one));
+        EXPECT_EQ(texts.text(other), QString::fromLatin1(other));
+        EXPECT_EQ(texts.text(other), QString::fromLatin1(other));
+        EXPECT_EQ(texts.text(one), QString::fromLatin1(one));
+      }
+    }
+  }
+}

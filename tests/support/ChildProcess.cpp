@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <exception>
 
 namespace testing_support {
@@ -52,6 +53,48 @@ ChildResult runInChildProcess(const std::function<bool()>& prepare, const std::f
   }
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
+}
+
+ChildToKill::ChildToKill(const std::function<void(const Reached& reached)>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0) return;
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    ::close(channel[0]);
+    const int out = channel[1];
+    body([out] {
+      while (::write(out, "r", 1) < 0 && errno == EINTR) {
+      }
+    });
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  m_channel = channel[0];
+  if (m_pid < 0) kill();
+}
+
+ChildToKill::~ChildToKill() { kill(); }
+
+bool ChildToKill::waitUntilReached(int times) {
+  for (int seen = 0; seen < times;) {
+    char mark = 0;
+    const ssize_t n = m_channel < 0 ? 0 : ::read(m_channel, &mark, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ++seen;
+  }
+  return true;
+}
+
+void ChildToKill::kill() {
+  if (m_pid > 0) {
+    ::kill(m_pid, SIGKILL);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  m_pid = -1;
+  if (m_channel >= 0) ::close(m_channel);
+  m_channel = -1;
 }
 
 }  // namespace testing_support

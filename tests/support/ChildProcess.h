@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <functional>
 
@@ -16,5 +18,27 @@ struct ChildResult {
   QByteArray answer;
 };
 ChildResult runInChildProcess(const std::function<bool()>& prepare, const std::function<QByteArray()>& body);
+
+// A child that the test ends with SIGKILL in the middle of its work, as a crash or the user's
+// kill ends a program. `body` runs in a forked child and calls `reached` at each point the test
+// may wait for; the child ends with _exit if `body` returns, and `body` must not use the test
+// framework.
+class ChildToKill {
+ public:
+  using Reached = std::function<void()>;
+  explicit ChildToKill(const std::function<void(const Reached& reached)>& body);
+  ~ChildToKill();  // kills the child if it still runs
+  ChildToKill(const ChildToKill&) = delete;
+  ChildToKill& operator=(const ChildToKill&) = delete;
+
+  // Waits until the child has passed `times` more of its points; false when it ended first.
+  bool waitUntilReached(int times = 1);
+  // Ends the child with SIGKILL and waits until it is gone.
+  void kill();
+
+ private:
+  pid_t m_pid = -1;
+  int m_channel = -1;
+};
 
 }  // namespace testing_support

@@ -49,4 +49,11 @@ inline bool giveToOrdinaryUser(const QString& path) {
   return geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryGroup) == 0;
 }
 
+// Makes a folder and a file in it the ordinary user's own, and the file one that nobody may
+// write, as a user protects a file of theirs.
+inline bool makeUsersFileReadOnly(const QString& folder, const QString& file) {
+  return giveToOrdinaryUser(folder) && giveToOrdinaryUser(file) &&
+         QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
 }  // namespace testing_support

@@ -153,6 +153,24 @@ TEST_F(ArchiveSetFormTest, OnAFullDiskTheFileKeepsItsBytesAndIsNamedWithTheReaso
   EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
 }
 
+// A "Settings.set" the user made read-only is refused though the folder is the user's own: the
+// box names the file with the system's reason and the window stays open.
+TEST_F(ArchiveSetFormTest, AReadOnlyFileIsRefusedAndTheWindowStaysOpen) {
+  const QString path = folder.write("Settings.set", "30\r\n1\r\n");
+  TArchiveSetForm& s = open();
+  s.show();
+  leaveDays("45");
+  ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
+  const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
+                             find<QPushButton>(s, "Confirm")->click();
+                             return (dialogs.texts() << (s.isVisible() ? "open" : "closed")).join('\n').toStdString();
+                           })).split('\n');
+  ASSERT_EQ(seen.size(), 2) << seen.join('|').toStdString();
+  EXPECT_TRUE(seen[0].contains(path) && seen[0].endsWith("Permission denied")) << seen[0].toStdString();
+  EXPECT_EQ(seen[1], "open");
+  EXPECT_EQ(folder.read("Settings.set"), "30\r\n1\r\n");
+}
+
 struct RangeCase {
   const char* name;
   QString typed;

@@ -235,6 +235,20 @@ TEST_F(EventFilesTest, ADamagedRecordSavedOpensAsTheSameRows) {
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.journalGrid().rowTexts(r).mid(1), shown[r - 1]) << r;
 }
 
+// A byte the code page leaves unassigned (a damaged file, or one from elsewhere) is an event's
+// text like any other: opened and saved again, the file keeps it.
+TEST_F(EventFilesTest, AnUnassignedByteIsSavedAsItWasRead) {
+  TMainForm& w = window();
+  const QByteArray bytes = "1\r\n" + platform::encodeCp1251(kLine).insert(18, '\x98') + "\r\n";
+  dialogs.fileNames.push_back(folder.writeBytes("in.mes", bytes));
+  w.LoadButtonClick();
+  ASSERT_EQ(w.journalGrid().rows(), 2);
+  dialogs.fileNames.push_back(folder.file("out.mes"));
+  find<QPushButton>(w, "SaveButton")->click();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
+  EXPECT_EQ(folder.read("out.mes"), bytes);
+}
+
 TEST_F(EventFilesTest, OpeningShowsTheFirstPage) {
   TMainForm& w = window();
   fillJournal(1);

@@ -4,6 +4,7 @@
 #include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
 #include "support/FileSizeLimit.h"
+#include "support/WithoutRoot.h"
 
 namespace desk {
 namespace {
@@ -115,6 +116,33 @@ INSTANTIATE_TEST_SUITE_P(Files, SyncOnFullDiskTest,
                                            SyncFullDiskCase{"ReportAfterTheArchive", 1000, "Archive_Message-NXM.doc",
                                                             true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An archive the user made read-only is refused as opening it for writing refuses it, though the
+// folder is the user's own: no event of it is dropped, no report written, no success shown.
+TEST_F(SyncTest, AReadOnlyArchiveIsRefusedAndKeepsEveryEvent) {
+  TMainForm& w = window();
+  w.ArchiveDays = 3;
+  w.setStatusText("before");
+  QStringList old;
+  for (int day = 1; day <= 10; ++day) old += lines('A', 'J', day);
+  const QString path = pick("Archive_Message-NXM.mes", old);
+  showOnTab(lines('F', 'J', 10) + lines('A', 'E', 11));
+  ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
+  const QByteArray before = folder.read("Archive_Message-NXM.mes");
+
+  const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
+                             w.SaveSyncButClick();
+                             const auto& box = dialogs.boxes.back();
+                             return QStringList{box.caption, box.text, w.statusText()}.join('\n').toStdString();
+                           })).split('\n');
+  ASSERT_EQ(seen.size(), 3) << seen.join('|').toStdString();
+  EXPECT_EQ(seen[0], "Error");
+  EXPECT_TRUE(seen[1].contains(path) && seen[1].endsWith("Permission denied")) << seen[1].toStdString();
+  EXPECT_EQ(seen[2], "before");
+  EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), before);
+  EXPECT_EQ(archive().size(), 1 + 100 + 1);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Archive_Message-NXM.mes"});
+}
 
 TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
   TMainForm& w = window();
