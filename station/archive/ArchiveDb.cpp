@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/SharedTexts.h"
+#include "station/archive/ArchiveMessages.h"
 
 namespace station {
 
@@ -252,32 +253,55 @@ QString ArchiveDb::pathIn(const QString& programFolder) {
   return QDir(programFolder).filePath(QStringLiteral("Reports/MessArc.db"));
 }
 
-std::unique_ptr<Connection> ArchiveDb::connect() const {
+std::unique_ptr<Connection> ArchiveDb::connect(Access access) const {
   QDir().mkpath(QFileInfo(m_path).absolutePath());
   auto connection = std::make_unique<Connection>(m_path);
+  bool complete = false;
+  std::vector<std::string> collated;
   try {
     connection->check();
-    // A file that has its tables is only read here, so that a file the user may only read
-    // still serves every operation that only reads (an earlier version's file too: every
-    // connection has the collation its columns name).
-    const bool complete = hasSchema(*connection);
-    const std::vector<std::string> collated =
-        connection->readOnly() && complete ? std::vector<std::string>() : collatedTables(*connection);
-    if (!complete || !collated.empty()) {
-      Transaction transaction(*connection);
-      for (const std::string& table : collated) dropCollation(*connection, table);
-      connection->exec(schema().c_str());
-      transaction.commit();
-    }
+    complete = hasSchema(*connection);
+    // An earlier version's file: every connection has the collation its columns name, so that it
+    // is read as it is until it can be converted.
+    collated = collatedTables(*connection);
   } catch (const Error& e) {
-    throw Error(QStringLiteral("The archive database %1 cannot be used: %2.").arg(m_path, e.reason()), e.reason());
+    throw Error(archive_messages::unusable(m_path, e.reason()), e.reason());
+  }
+  const bool convert = !complete || !collated.empty();
+  if (access == Access::Write || convert) {
+    try {
+      requireIntact(*connection);
+    } catch (const ArchiveDamaged&) {
+      // A damaged file that has its tables still serves what reads; it is not converted.
+      if (access == Access::Write || !complete) throw;
+      return connection;
+    }
+  }
+  if (!convert) return connection;
+  try {
+    Transaction transaction(*connection);
+    for (const std::string& table : collated) dropCollation(*connection, table);
+    connection->exec(schema().c_str());
+    transaction.commit();
+  } catch (const Error& e) {
+    // A file without its tables serves nothing. An earlier file that cannot be converted now (a
+    // file or folder the user may not write, a full disk) is read as it is; its writes meet the
+    // same reason.
+    if (!complete) throw Error(archive_messages::unusable(m_path, e.reason()), e.reason());
   }
   return connection;
 }
 
+void ArchiveDb::requireIntact(Connection& connection) const {
+  if (m_intact) return;
+  const QString damage = connection.damage();
+  if (!damage.isEmpty()) throw ArchiveDamaged(archive_messages::damaged(m_path, damage), damage);
+  m_intact = true;
+}
+
 void ArchiveDb::StoreGridToCurrentTable(const platform::TextGrid& grid) const {
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   insertGridEvents(*connection, "currentTable", grid, rows);
   transaction.commit();
@@ -285,7 +309,7 @@ void ArchiveDb::StoreGridToCurrentTable(const platform::TextGrid& grid) const {
 
 void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const {
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
   insertGridEvents(*connection, "currentTable", grid, rows);
@@ -293,7 +317,7 @@ void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const {
 }
 
 void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const {
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
   auto inserter = std::make_unique<EventInserter>(*connection, "currentTable");
@@ -307,9 +331,9 @@ void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const
 
 int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) const {
   const char* archive = tablesOf(type).archive;
-  auto connection = connect();
-  // Read first: an empty archive changes nothing, also in a file the user may only read.
-  Transaction transaction(*connection, Transaction::Mode::Read);
+  auto connection = connect(Access::Write);
+  // An empty archive changes nothing, also in a file the user may only read.
+  Transaction transaction(*connection);
   {
     Statement count = connection->prepare((std::string("select count(*) from ") + archive).c_str());
     if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
@@ -354,7 +378,7 @@ ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::
                                                std::uint16_t journalVector, int journalRecords) const {
   const TypeTables tables = tablesOf(type);
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   const std::optional<std::uint16_t> stored = readVector(*connection, tables);
   SaveResult result;
