@@ -5,6 +5,7 @@
 #include "ArchiveTestSupport.h"
 #include "station/archive/ArchiveActions.h"
 #include "station/archive/ReportQuery.h"
+#include "support/CaseNames.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqliteLock.h"
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return QString::number(refreshed) + '|' + eventNames(db.currentTable()).join(',');
                                    },
                                    "1|E1,E2,E3,E4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 struct HeldLock {
   const char* name;
@@ -106,6 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Archive, ReportUnderAHeldLock,
                                                     "begin immediate; insert into currentTable (Event) values ('x');"},
                                            HeldLock{"RowsDeletedUncommitted",
                                                     "begin immediate; delete from currentTable;"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ArchiveTestSupport.h"
 #include "station/archive/ArchiveActions.h"
 #include "station/archive/ReportQuery.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WithoutRoot.h"
@@ -183,6 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         },
                                         // A full disk; a file that may not grow further.
                                         {"database or disk is full", "disk I/O error"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 }  // namespace
