@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "platform/SharedTexts.h"
 #include "station/archive/ArchiveMessages.h"
@@ -226,6 +227,26 @@ std::vector<EventFields> readEvents(Connection& connection, const char* table) {
   return events;
 }
 
+// The whole archive, in saving order, into the body of a journal grid: column 0 the row number
+// from 1, then EvDate .. EvSource. Returns the number of events.
+int readArchive(Connection& connection, const char* archive, platform::TextGrid::Body& body) {
+  {
+    Statement count = connection.prepare((std::string("select count(*) from ") + archive).c_str());
+    if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
+  }
+  Statement select = connection.prepare(selectSql(archive).c_str());
+  // Events, areas, sources and days repeat: one string each. Row numbers are all different.
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
+  const int columns = std::min(body.cols(), kEventColumns + 1);
+  int loaded = 0;
+  while (select.step()) {
+    QString* row = body.appendRow();
+    row[0] = QString::number(++loaded);
+    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
+  }
+  return loaded;
+}
+
 }  // namespace
 
 std::vector<EventFields> eventRows(const platform::TextGrid& grid) {
@@ -292,7 +313,26 @@ std::unique_ptr<Connection> ArchiveDb::connect(Access access) const {
   return connection;
 }
 
+void ArchiveDb::checkAhead() const {
+  if (m_intact || m_ahead.valid() || !QFileInfo::exists(m_path)) return;
+  try {
+    m_ahead = std::async(std::launch::async, [path = m_path] {
+      try {
+        Connection connection(path, false);
+        return connection.damage().isEmpty();
+      } catch (const Error&) {
+        return false;
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first write checks the file itself.
+  }
+}
+
 void ArchiveDb::requireIntact(Connection& connection) const {
+  // A check begun ahead counts when it passed; one that did not (a damaged file, or one it could
+  // not read then) is done again here, for the engine's reason.
+  if (!m_intact && m_ahead.valid()) m_intact = m_ahead.get();
   if (m_intact) return;
   const QString damage = connection.damage();
   if (!damage.isEmpty()) throw ArchiveDamaged(archive_messages::damaged(m_path, damage), damage);
@@ -331,24 +371,21 @@ void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const
 
 int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) const {
   const char* archive = tablesOf(type).archive;
-  auto connection = connect(Access::Write);
+  auto connection = connect();
   // An empty archive changes nothing, also in a file the user may only read.
   Transaction transaction(*connection);
-  {
-    Statement count = connection->prepare((std::string("select count(*) from ") + archive).c_str());
-    if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
-  }
-  Statement select = connection->prepare(selectSql(archive).c_str());
-  // Events, areas, sources and days repeat: one string each. Row numbers are all different.
-  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
-  const int columns = std::min(body.cols(), kEventColumns + 1);
   int loaded = 0;
-  while (select.step()) {
-    QString* row = body.appendRow();
-    row[0] = QString::number(++loaded);
-    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
+  try {
+    loaded = readArchive(*connection, archive, body);
+  } catch (const Error&) {
+    // An archive that cannot be read whole may lie in a damaged file: then that is what to say.
+    requireIntact(*connection);
+    throw;
   }
   if (loaded == 0) return 0;
+  // The working table is written only in a file that passed the check; the reading gave a check
+  // begun ahead its time to end.
+  requireIntact(*connection);
   // The working table takes the same rows in the same order, copied inside the engine.
   const std::string columnList = "EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
   connection->exec("delete from currentTable");

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ class ArchiveDb {
   // reads. An earlier version's file that cannot be converted now (a folder the user may not
   // write, a full disk) serves every read as it is; the next connection tries again.
   std::unique_ptr<platform::sqlite::Connection> connect(Access access = Access::Read) const;
+  // Begins that check beside the window's work (when a window is shown), so that the first write
+  // seldom waits for it. Does nothing while the file is missing or once it passed.
+  void checkAhead() const;
 
   // Appends the grid's event rows to currentTable.
   void StoreGridToCurrentTable(const platform::TextGrid& grid) const;
@@ -78,6 +82,8 @@ class ArchiveDb {
   // The file passed the check: it is read whole once a run. A failed check is not kept, so that a
   // copy put back in the file's place is taken without a new start.
   mutable bool m_intact = false;
+  // A check begun ahead: true when the file passed it.
+  mutable std::future<bool> m_ahead;
 };
 
 // The grid rows that hold an event (any of columns 1 to 6 not blank), as database fields.

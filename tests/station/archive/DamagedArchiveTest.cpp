@@ -15,8 +15,9 @@ using archive_test::names;
 using station::SystemType;
 
 // A bad sector: one page in the middle of the Q archive's rows zeroed on the disk. The working
-// table (three events) lies on other pages. The program starts anew on the damaged file.
-class DamagedArchive : public ::testing::Test, protected archive_test::ArchiveFixture {
+// table (three events) lies on other pages. The program starts anew on the damaged file, and the
+// file is checked at the first write, or ahead of it when a window was shown (the parameter).
+class DamagedArchive : public ::testing::TestWithParam<bool>, protected archive_test::ArchiveFixture {
  protected:
   void SetUp() override {
     db.saveToArchive(SystemType::Q, *journalGrid(600), 7, 0);
@@ -31,6 +32,8 @@ class DamagedArchive : public ::testing::Test, protected archive_test::ArchiveFi
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek((page.toLongLong() - 1) * pageSize));
     ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
+    file.close();
+    if (GetParam()) nextRun.checkAhead();
   }
 
   QByteArray bytes() const {
@@ -44,7 +47,7 @@ class DamagedArchive : public ::testing::Test, protected archive_test::ArchiveFi
   station::ArchiveActions actions{nextRun, SystemType::Q, dialogs};
 };
 
-TEST_F(DamagedArchive, RefusesEveryWriteAndStillServesWhatReads) {
+TEST_P(DamagedArchive, RefusesEveryWriteAndStillServesWhatReads) {
   const QByteArray before = bytes();
   actions.enableSave(9, 0);
   actions.ArcSaveButtonClick(*journalGrid(5));
@@ -80,7 +83,7 @@ TEST_F(DamagedArchive, RefusesEveryWriteAndStillServesWhatReads) {
 }
 
 // The file restored from a copy while the program runs is taken at the next write.
-TEST_F(DamagedArchive, ACopyPutBackIsWrittenAgain) {
+TEST_P(DamagedArchive, ACopyPutBackIsWrittenAgain) {
   actions.enableSave(9, 0);
   actions.ArcSaveButtonClick(*journalGrid(5));
   ASSERT_EQ(dialogs.texts().size(), 1);
@@ -91,5 +94,9 @@ TEST_F(DamagedArchive, ACopyPutBackIsWrittenAgain) {
   EXPECT_EQ(dialogs.texts().size(), 1);
   EXPECT_EQ(eventNames(nextRun.archive(SystemType::Q)).mid(598), (QStringList{"E599", "E600", "E4", "E5"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archive, DamagedArchive, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "CheckedAhead" : "CheckedAtTheFirstWrite");
+});
 
 }  // namespace
