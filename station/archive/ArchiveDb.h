@@ -37,11 +37,11 @@ class ArchiveDb {
 
   enum class Access { Read, Write };
   // A connection for one operation; a missing file is created with its tables. Throws
-  // platform::sqlite::Error naming the file when it is not a usable database. The first write of
-  // a run (an operation that will write, or tables to make) waits for the engine's check of the
-  // whole file; a damaged file refuses every write with ArchiveDamaged and still serves what
-  // reads. An earlier version's file that cannot be converted now (a folder the user may not
-  // write, a full disk) serves every read as it is; the next connection tries again.
+  // platform::sqlite::Error naming the file when it is not a usable database. Before the first
+  // write of a run (Access::Write, or tables to make or convert) the file must pass the engine's
+  // check of the whole file: a damaged file refuses every write with ArchiveDamaged and still
+  // serves what reads. An earlier version's file that cannot be converted now (a folder the user
+  // may not write, a full disk) serves every read as it is; the next connection tries again.
   std::unique_ptr<platform::sqlite::Connection> connect(Access access = Access::Read) const;
   // Begins that check beside the window's work (when a window is shown), so that the first write
   // seldom waits for it. Does nothing while the file is missing or once it passed.
