@@ -221,18 +221,26 @@ void Connection::check() {
 }
 
 QString Connection::damage() {
+  // A failure of the check itself is damage only when the engine says so; a lock held too long, a
+  // failed read or a lack of memory is a failure like any other.
+  const auto failed = [this](int code) {
+    const int primary = code & 0xFF;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) fail(QStringLiteral("quick check"));
+    return lastError();
+  };
+  sqlite3_stmt* check = nullptr;
+  const int prepared = sqlite3_prepare_v2(m_db, "pragma quick_check(1)", -1, &check, nullptr);
+  if (prepared != SQLITE_OK) return failed(prepared);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(check, sqlite3_finalize);
   // One finding is enough to refuse the file; the engine may end the check with an error after
   // it (a page it cannot read), which then is the reason when nothing was found before.
-  sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(m_db, "pragma quick_check(1)", -1, &check, nullptr) != SQLITE_OK) return lastError();
   QString found;
   int r = SQLITE_ROW;
   while (found.isEmpty() && (r = sqlite3_step(check)) == SQLITE_ROW) {
     const QString row = fromUtf8(sqlite3_column_text(check, 0), sqlite3_column_bytes(check, 0));
     if (row != QLatin1String("ok")) found = row;
   }
-  if (found.isEmpty() && r != SQLITE_DONE) found = lastError();
-  sqlite3_finalize(check);
+  if (found.isEmpty() && r != SQLITE_DONE) found = failed(r);
   // The engine heads its findings with the name of the database ("*** in database main ***").
   QStringList lines = found.split(u'\n', Qt::SkipEmptyParts);
   if (lines.size() > 1 && lines.front().startsWith(QLatin1String("***"))) lines.removeFirst();

@@ -50,6 +50,7 @@ class Connection {
   void check();
   // The engine's quick check of the whole file (every page of every table and index): empty when
   // it passes, otherwise the first damage it found in the engine's words. Reads the whole file.
+  // Throws Error when the check itself fails for another reason (a lock held too long).
   QString damage();
 
   sqlite3* handle() const { return m_db; }

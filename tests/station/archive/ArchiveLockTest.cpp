@@ -76,6 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    "1|E1,E2,E3,E4"}),
     testing_support::byName);
 
+// Readers wait for a lock that stops them as long as the busy time-out allows; a check of the
+// file that could not read it then has found no damage.
+TEST_F(HeldArchive, ACheckStoppedByALockFindsNoDamage) {
+  SqliteLock lock(db.path(), "begin exclusive;");
+  ASSERT_TRUE(lock.held()) << lock.errors().toStdString();
+  platform::sqlite::Connection connection(db.path());
+  try {
+    const QString damage = connection.damage();
+    ADD_FAILURE() << "taken for damage: " << damage.toStdString();
+  } catch (const platform::sqlite::Error& e) {
+    EXPECT_EQ(e.reason().toStdString(), "database is locked");
+  }
+}
+
 struct HeldLock {
   const char* name;
   const char* statements;  // what the other program runs and does not commit
