@@ -62,6 +62,10 @@ constexpr Entry kRussian[] = {
     {F::SerialFlagKept, "драйвер оставил %s"},
     {F::SerialFlagNotSet, "драйвер не установил %s"},
     {F::SerialSizeKept, "драйвер оставил %s вместо %s"},
+    {F::ArchiveDamaged,
+     "База данных архива %s повреждена: %s. В неё ничего не записывается; её нужно восстановить из копии."},
+    {F::ReportNotMade,
+     "Отчет не создан: журнал на экране не удалось записать в рабочую таблицу базы данных архива. %s"},
 };
 
 constexpr bool inFailureOrder() {

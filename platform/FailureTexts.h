@@ -59,8 +59,10 @@ enum class Failure {
   SerialFlagKept,     // "%s" the flag the driver kept
   SerialFlagNotSet,   // "%s" the flag the driver did not set
   SerialSizeKept,     // "%s" the character size kept, "%s" the size asked for
+  ArchiveDamaged,     // "%s" the database file, "%s" the engine's reason
+  ReportNotMade,      // "%s" why the working table could not take the journal
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::SerialSizeKept) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::ReportNotMade) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 

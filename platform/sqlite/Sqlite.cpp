@@ -220,6 +220,33 @@ void Connection::check() {
   exec("select count(*) from sqlite_master");
 }
 
+QString Connection::damage() {
+  // A failure of the check itself is damage only when the engine says so; a lock held too long, a
+  // failed read or a lack of memory is a failure like any other.
+  const auto failed = [this](int code) {
+    const int primary = code & 0xFF;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) fail(QStringLiteral("quick check"));
+    return lastError();
+  };
+  sqlite3_stmt* check = nullptr;
+  const int prepared = sqlite3_prepare_v2(m_db, "pragma quick_check(1)", -1, &check, nullptr);
+  if (prepared != SQLITE_OK) return failed(prepared);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(check, sqlite3_finalize);
+  // One finding is enough to refuse the file; the engine may end the check with an error after
+  // it (a page it cannot read), which then is the reason when nothing was found before.
+  QString found;
+  int r = SQLITE_ROW;
+  while (found.isEmpty() && (r = sqlite3_step(check)) == SQLITE_ROW) {
+    const QString row = fromUtf8(sqlite3_column_text(check, 0), sqlite3_column_bytes(check, 0));
+    if (row != QLatin1String("ok")) found = row;
+  }
+  if (found.isEmpty() && r != SQLITE_DONE) found = failed(r);
+  // The engine heads its findings with the name of the database ("*** in database main ***").
+  QStringList lines = found.split(u'\n', Qt::SkipEmptyParts);
+  if (lines.size() > 1 && lines.front().startsWith(QLatin1String("***"))) lines.removeFirst();
+  return lines.join(u' ');
+}
+
 Statement::Statement(Connection& connection, const char* sql) : m_connection(&connection) {
   if (sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
     connection.fail(QString::fromUtf8(sql).simplified());
@@ -308,17 +335,29 @@ std::optional<std::int64_t> Statement::optionalInteger(int column) const {
   return integer(column);
 }
 
-Transaction::Transaction(Connection& connection, Mode mode) : m_connection(connection) {
-  m_connection.exec(mode == Mode::Write ? "begin immediate" : "begin deferred");
+Transaction::Transaction(Connection& connection, Mode mode) : m_connection(connection), m_mode(mode) {
+  if (m_mode == Mode::Read) m_connection.exec("pragma query_only = 1");
+  try {
+    m_connection.exec(m_mode == Mode::Write ? "begin immediate" : "begin deferred");
+  } catch (...) {
+    end(nullptr);
+    throw;
+  }
 }
 
 Transaction::~Transaction() {
-  if (!m_done) sqlite3_exec(m_connection.handle(), "rollback", nullptr, nullptr, nullptr);
+  if (!m_done) end("rollback");
 }
 
 void Transaction::commit() {
   m_connection.exec("commit");
   m_done = true;
+  end(nullptr);
+}
+
+void Transaction::end(const char* sql) {
+  if (sql) sqlite3_exec(m_connection.handle(), sql, nullptr, nullptr, nullptr);
+  if (m_mode == Mode::Read) sqlite3_exec(m_connection.handle(), "pragma query_only = 0", nullptr, nullptr, nullptr);
 }
 
 }  // namespace platform::sqlite

@@ -48,6 +48,10 @@ class Connection {
   Statement prepare(const char* sql);
   // Throws Error if the file is not a usable database.
   void check();
+  // The engine's quick check of the whole file (every page of every table and index): empty when
+  // it passes, otherwise the first damage it found in the engine's words. Reads the whole file.
+  // Throws Error when the check itself fails for another reason (a lock held too long).
+  QString damage();
 
   sqlite3* handle() const { return m_db; }
   // The file could be opened for reading only (the user may not write it): reads work, every
@@ -102,8 +106,11 @@ class Statement {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Rolls back unless committed. A reading transaction takes no write lock, so it also works on a
-// file the user may only read; a writing one takes it at once.
+// Rolls back unless committed. A writing transaction takes the write lock when it begins, so that
+// it waits for another connection's write lock as long as the busy time-out allows, at its start
+// and not halfway (the engine cannot wait to turn a reading transaction into a writing one: it
+// fails at once). A reading transaction takes no write lock, so it neither waits for a writer nor
+// stops one, and also works on a file the user may only read; any write inside it fails.
 class Transaction {
  public:
   enum class Mode { Write, Read };
@@ -114,7 +121,10 @@ class Transaction {
   void commit();
 
  private:
+  void end(const char* sql);
+
   Connection& m_connection;
+  Mode m_mode;
   bool m_done = false;
 };
 

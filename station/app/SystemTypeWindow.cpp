@@ -228,7 +228,10 @@ void SystemTypeWindow::setTitles(platform::TextGrid& grid) {
 
 void SystemTypeWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) platform::runGuarded(m_services.dialogs, [this] { FormShow(); });
+  if (event->spontaneous()) return;
+  platform::runGuarded(m_services.dialogs, [this] { FormShow(); });
+  // While the user looks at the window, the archive is checked for the first write of the run.
+  m_db.checkAhead();
 }
 
 void SystemTypeWindow::FormShow() {

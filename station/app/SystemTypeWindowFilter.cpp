@@ -334,6 +334,7 @@ ReportCriteria SystemTypeWindow::reportCriteria() const {
 
 void SystemTypeWindow::CreateReportButtonClick() {
   if (m_download.busy()) return;
+  if (!m_archive.readyForReport(m_mainGrid)) return;
   ClearReportGrid();
   const ReportOutcome outcome =
       RunReport(m_db, reportFilterTable(m_variant.type), reportCriteria(), m_services.tables.filterWords, m_reportGrid);

@@ -1,7 +1,8 @@
 #include "station/archive/ArchiveActions.h"
 
 #include <QDebug>
-#include <QDir>
+
+#include "station/archive/ArchiveMessages.h"
 
 namespace station {
 
@@ -9,23 +10,31 @@ ArchiveActions::ArchiveActions(const ArchiveDb& db, SystemType type, platform::D
     : m_db(db), m_type(type), m_dialogs(dialogs) {}
 
 template <typename F>
-bool ArchiveActions::guarded(F&& operation) {
+bool ArchiveActions::guarded(F&& operation, QString (*boxText)(const QString&)) {
+  QString text;
   try {
     operation();
     return true;
+  } catch (const ArchiveDamaged& e) {
+    text = e.message();
   } catch (const platform::sqlite::Error& e) {
     // The user needs the file and the engine's reason; the statement that failed is for whoever
     // looks into it, so it goes to the log.
     qWarning().noquote() << e.message();
-    m_dialogs.showError(e.reason().isEmpty()
-                            ? e.message()
-                            : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_db.path()), e.reason()));
-    return false;
+    text = e.reason().isEmpty() ? e.message() : archive_messages::failed(m_db.path(), e.reason());
   }
+  m_dialogs.showError(boxText ? boxText(text) : text);
+  return false;
 }
 
 bool ArchiveActions::refreshCurrentTable(const platform::TextGrid& grid) {
-  return guarded([&] { m_db.refillCurrentTable(grid); });
+  m_refillOwed = !guarded([&] { m_db.refillCurrentTable(grid); });
+  return !m_refillOwed;
+}
+
+bool ArchiveActions::readyForReport(const platform::TextGrid& grid) {
+  if (m_refillOwed) m_refillOwed = !guarded([&] { m_db.refillCurrentTable(grid); }, archive_messages::reportNotMade);
+  return !m_refillOwed;
 }
 
 void ArchiveActions::enableSave(std::uint16_t journalVector, int journalRecords) {
@@ -50,6 +59,8 @@ bool ArchiveActions::ArcLoadButtonClick(platform::TextGrid& grid) {
     return false;
   }
   grid.setBody(std::move(body));
+  // The load put the same rows into currentTable.
+  m_refillOwed = false;
   m_saveEnabled = false;
   return true;
 }

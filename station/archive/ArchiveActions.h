@@ -16,8 +16,11 @@ class ArchiveActions {
   ArchiveActions(const ArchiveDb& db, SystemType type, platform::Dialogs& dialogs);
 
   // currentTable := the grid's event rows (after a download, an opened report file). False after
-  // the error box.
+  // the error box; the refill is then owed to the next report.
   bool refreshCurrentTable(const platform::TextGrid& grid);
+  // Before a report: a refill that failed is done again, so that a report never serves other rows
+  // than the grid's. False after a box saying why the report cannot run.
+  bool readyForReport(const platform::TextGrid& grid);
 
   // The save is allowed for the download now in the grid: its journal vector and the number of
   // records in its journal ring.
@@ -37,12 +40,13 @@ class ArchiveActions {
 
  private:
   template <typename F>
-  bool guarded(F&& operation);
+  bool guarded(F&& operation, QString (*boxText)(const QString&) = nullptr);
 
   const ArchiveDb& m_db;
   SystemType m_type;
   platform::Dialogs& m_dialogs;
   bool m_saveEnabled = false;
+  bool m_refillOwed = false;
   std::uint16_t m_journalVector = 0;
   int m_journalRecords = 0;
 };

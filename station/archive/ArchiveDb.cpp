@@ -6,9 +6,11 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "platform/FailureTexts.h"
 #include "platform/SharedTexts.h"
+#include "station/archive/ArchiveMessages.h"
 
 namespace station {
 
@@ -226,6 +228,26 @@ std::vector<EventFields> readEvents(Connection& connection, const char* table) {
   return events;
 }
 
+// The whole archive, in saving order, into the body of a journal grid: column 0 the row number
+// from 1, then EvDate .. EvSource. Returns the number of events.
+int readArchive(Connection& connection, const char* archive, platform::TextGrid::Body& body) {
+  {
+    Statement count = connection.prepare((std::string("select count(*) from ") + archive).c_str());
+    if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
+  }
+  Statement select = connection.prepare(selectSql(archive).c_str());
+  // Events, areas, sources and days repeat: one string each. Row numbers are all different.
+  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
+  const int columns = std::min(body.cols(), kEventColumns + 1);
+  int loaded = 0;
+  while (select.step()) {
+    QString* row = body.appendRow();
+    row[0] = QString::number(++loaded);
+    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
+  }
+  return loaded;
+}
+
 }  // namespace
 
 std::vector<EventFields> eventRows(const platform::TextGrid& grid) {
@@ -253,32 +275,74 @@ QString ArchiveDb::pathIn(const QString& programFolder) {
   return QDir(programFolder).filePath(QStringLiteral("Reports/MessArc.db"));
 }
 
-std::unique_ptr<Connection> ArchiveDb::connect() const {
+std::unique_ptr<Connection> ArchiveDb::connect(Access access) const {
   QDir().mkpath(QFileInfo(m_path).absolutePath());
   auto connection = std::make_unique<Connection>(m_path);
+  bool complete = false;
+  std::vector<std::string> collated;
   try {
     connection->check();
-    // A file that has its tables is only read here, so that a file the user may only read
-    // still serves every operation that only reads (an earlier version's file too: every
-    // connection has the collation its columns name).
-    const bool complete = hasSchema(*connection);
-    const std::vector<std::string> collated =
-        connection->readOnly() && complete ? std::vector<std::string>() : collatedTables(*connection);
-    if (!complete || !collated.empty()) {
-      Transaction transaction(*connection);
-      for (const std::string& table : collated) dropCollation(*connection, table);
-      connection->exec(schema().c_str());
-      transaction.commit();
-    }
+    complete = hasSchema(*connection);
+    // An earlier version's file: every connection has the collation its columns name, so that it
+    // is read as it is until it can be converted.
+    collated = collatedTables(*connection);
   } catch (const Error& e) {
-    throw Error(platform::failureText(platform::Failure::ArchiveUnusable, {m_path, e.reason()}), e.reason());
+    throw Error(archive_messages::unusable(m_path, e.reason()), e.reason());
+  }
+  const bool convert = !complete || !collated.empty();
+  if (access == Access::Write || convert) {
+    try {
+      requireIntact(*connection);
+    } catch (const ArchiveDamaged&) {
+      // A damaged file that has its tables still serves what reads; it is not converted.
+      if (access == Access::Write || !complete) throw;
+      return connection;
+    }
+  }
+  if (!convert) return connection;
+  try {
+    Transaction transaction(*connection);
+    for (const std::string& table : collated) dropCollation(*connection, table);
+    connection->exec(schema().c_str());
+    transaction.commit();
+  } catch (const Error& e) {
+    // A file without its tables serves nothing. An earlier file that cannot be converted now (a
+    // file or folder the user may not write, a full disk) is read as it is; its writes meet the
+    // same reason.
+    if (!complete) throw Error(archive_messages::unusable(m_path, e.reason()), e.reason());
   }
   return connection;
 }
 
+void ArchiveDb::checkAhead() const {
+  if (m_intact || m_ahead.valid() || !QFileInfo::exists(m_path)) return;
+  try {
+    m_ahead = std::async(std::launch::async, [path = m_path] {
+      try {
+        Connection connection(path, false);
+        return connection.damage().isEmpty();
+      } catch (const Error&) {
+        return false;
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first write checks the file itself.
+  }
+}
+
+void ArchiveDb::requireIntact(Connection& connection) const {
+  // A check begun ahead counts when it passed; one that did not (a damaged file, or one it could
+  // not read then) is done again here, for the engine's reason.
+  if (!m_intact && m_ahead.valid()) m_intact = m_ahead.get();
+  if (m_intact) return;
+  const QString damage = connection.damage();
+  if (!damage.isEmpty()) throw ArchiveDamaged(archive_messages::damaged(m_path, damage), damage);
+  m_intact = true;
+}
+
 void ArchiveDb::StoreGridToCurrentTable(const platform::TextGrid& grid) const {
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   insertGridEvents(*connection, "currentTable", grid, rows);
   transaction.commit();
@@ -286,7 +350,7 @@ void ArchiveDb::StoreGridToCurrentTable(const platform::TextGrid& grid) const {
 
 void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const {
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
   insertGridEvents(*connection, "currentTable", grid, rows);
@@ -294,7 +358,7 @@ void ArchiveDb::refillCurrentTable(const platform::TextGrid& grid) const {
 }
 
 void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const {
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
   auto inserter = std::make_unique<EventInserter>(*connection, "currentTable");
@@ -309,23 +373,20 @@ void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const
 int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) const {
   const char* archive = tablesOf(type).archive;
   auto connection = connect();
-  // Read first: an empty archive changes nothing, also in a file the user may only read.
-  Transaction transaction(*connection, Transaction::Mode::Read);
-  {
-    Statement count = connection->prepare((std::string("select count(*) from ") + archive).c_str());
-    if (count.step()) body.reserve(static_cast<int>(count.integer(0)));
-  }
-  Statement select = connection->prepare(selectSql(archive).c_str());
-  // Events, areas, sources and days repeat: one string each. Row numbers are all different.
-  platform::SharedTexts texts(platform::SharedTexts::Encoding::Utf8, kEventColumns + 1);
-  const int columns = std::min(body.cols(), kEventColumns + 1);
+  // An empty archive changes nothing, also in a file the user may only read.
+  Transaction transaction(*connection);
   int loaded = 0;
-  while (select.step()) {
-    QString* row = body.appendRow();
-    row[0] = QString::number(++loaded);
-    for (int c = 1; c < columns; ++c) row[c] = texts.text(select.utf8(c - 1), c);
+  try {
+    loaded = readArchive(*connection, archive, body);
+  } catch (const Error&) {
+    // An archive that cannot be read whole may lie in a damaged file: then that is what to say.
+    requireIntact(*connection);
+    throw;
   }
   if (loaded == 0) return 0;
+  // The working table is written only in a file that passed the check; the reading gave a check
+  // begun ahead its time to end.
+  requireIntact(*connection);
   // The working table takes the same rows in the same order, copied inside the engine.
   const std::string columnList = "EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
   connection->exec("delete from currentTable");
@@ -355,7 +416,7 @@ ArchiveDb::SaveResult ArchiveDb::saveToArchive(SystemType type, const platform::
                                                std::uint16_t journalVector, int journalRecords) const {
   const TypeTables tables = tablesOf(type);
   const std::vector<int> rows = eventRowNumbers(grid);
-  auto connection = connect();
+  auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   const std::optional<std::uint16_t> stored = readVector(*connection, tables);
   SaveResult result;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,13 @@ namespace station {
 // (columns 1 to 6 of a journal grid row).
 using EventFields = QStringList;
 
+// A write refused before it was tried, because the engine's check found the file damaged:
+// message() is the whole text for the user, reason() what the engine found.
+class ArchiveDamaged : public platform::sqlite::Error {
+ public:
+  using Error::Error;
+};
+
 // The archive database "Reports/MessArc.db" of the program folder: the working table
 // currentTable, one archive table per system type and LastJVectors. Each operation opens its
 // own connection, runs in one transaction and closes the connection again.
@@ -27,9 +35,17 @@ class ArchiveDb {
   static QString pathIn(const QString& programFolder);
   const QString& path() const { return m_path; }
 
+  enum class Access { Read, Write };
   // A connection for one operation; a missing file is created with its tables. Throws
-  // platform::sqlite::Error naming the file when it is not a usable database.
-  std::unique_ptr<platform::sqlite::Connection> connect() const;
+  // platform::sqlite::Error naming the file when it is not a usable database. Before the first
+  // write of a run (Access::Write, or tables to make or convert) the file must pass the engine's
+  // check of the whole file: a damaged file refuses every write with ArchiveDamaged and still
+  // serves what reads. An earlier version's file that cannot be converted now (a folder the user
+  // may not write, a full disk) serves every read as it is; the next connection tries again.
+  std::unique_ptr<platform::sqlite::Connection> connect(Access access = Access::Read) const;
+  // Begins that check beside the window's work (when a window is shown), so that the first write
+  // seldom waits for it. Does nothing while the file is missing or once it passed.
+  void checkAhead() const;
 
   // Appends the grid's event rows to currentTable.
   void StoreGridToCurrentTable(const platform::TextGrid& grid) const;
@@ -59,7 +75,15 @@ class ArchiveDb {
                            int journalRecords) const;
 
  private:
+  // Throws ArchiveDamaged unless the file passed the check in this run.
+  void requireIntact(platform::sqlite::Connection& connection) const;
+
   QString m_path;
+  // The file passed the check: it is read whole once a run. A failed check is not kept, so that a
+  // copy put back in the file's place is taken without a new start.
+  mutable bool m_intact = false;
+  // A check begun ahead: true when the file passed it.
+  mutable std::future<bool> m_ahead;
 };
 
 // The grid rows that hold an event (any of columns 1 to 6 not blank), as database fields.

@@ -24,6 +24,7 @@
 #include "station/texts/Language.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SqliteLock.h"
 #include "support/TempFolder.h"
 #include "support/usbdevice/UsbDeviceEmulator.h"
 
@@ -310,6 +311,34 @@ TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
   q.ArcSaveButtonClick();  // nothing to save after a load
   EXPECT_EQ(db.archive(SystemType::Q).size(), 3u);
   EXPECT_TRUE(q.FormClose());
+}
+
+// Another program holds the archive's write lock while a download ends: the working table keeps
+// the rows of before, and the next report first puts the journal on view into it.
+TEST_F(StationFixture, AReportAfterARefillThatFailedServesTheJournalOnView) {
+  SystemTypeWindow& q = app->MainFormQ();
+  const ArchiveDb db(ArchiveDb::pathIn(dir.path()));
+  db.refillCurrentTable(
+      {{"01.01.08", "10:00:00", "earlier", "", "", ""}, {"02.01.08", "10:00:00", "earlier", "", "", ""}});
+  std::vector<std::uint8_t> journal;
+  loadQDevice(bus.addDevice(), journal);
+  {
+    testing_support::SqliteLock lock(db.path());
+    ASSERT_TRUE(lock.held()) << lock.errors().toStdString();
+    q.GetJournalButtonClick();
+  }
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].text.endsWith(db.path() + ": database is locked"))
+      << dialogs.boxes[0].text.toStdString();
+  ASSERT_EQ(q.journalGrid().rows(), 4);
+
+  q.ByDate->click();
+  for (QComboBox* from : {q.DateFrom, q.MonthFrom, q.YearFrom}) from->setCurrentIndex(0);
+  for (QComboBox* to : {q.DateTo, q.MonthTo, q.YearTo}) to->setCurrentIndex(to->count() - 1);
+  q.CreateReportButton->click();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  ASSERT_EQ(q.reportGrid().rows(), 4);
+  for (int r = 1; r < 4; ++r) EXPECT_EQ(q.reportGrid().rowTexts(r).mid(1), q.journalGrid().rowTexts(r).mid(1)) << r;
 }
 
 // The Зорган-Q window lets clicks through while it reads the journal; none of the file, export or

@@ -75,6 +75,23 @@ TEST_F(ArchiveActionsTest, LoadKeepsTheSavingOrderAndTheTextsInGridAndWorkingTab
             "5|01.01.24|Тревога|A;6|02.01.24|ТРЕВОГА|A;7|03.01.24|Пожар |склад_1");
 }
 
+// A journal that runs over a month's end: the saving order is not the order of the date texts.
+TEST_F(ArchiveActionsTest, LoadFollowsTheSavingOrderWhereTheDatesSortOtherwise) {
+  {
+    auto connection = db.connect();
+    connection->exec(
+        "insert into MessArc (Code, EvDate, EvTime, Event) values"
+        " (2, '01.02.24', '00:00:01', 'Взятие'), (1, '31.01.24', '23:59:59', 'Тревога')");
+  }
+  auto grid = journalGrid(1);
+  EXPECT_TRUE(actions.ArcLoadButtonClick(*grid));
+  ASSERT_EQ(grid->rows(), 3);
+  EXPECT_EQ(grid->rowTexts(1).mid(0, 4), (QStringList{"1", "31.01.24", "23:59:59", "Тревога"}));
+  EXPECT_EQ(grid->rowTexts(2).mid(0, 4), (QStringList{"2", "01.02.24", "00:00:01", "Взятие"}));
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select EvDate, Event from currentTable order by Code"), "31.01.24|Тревога;01.02.24|Взятие");
+}
+
 TEST_F(ArchiveActionsTest, AnEmptyArchiveIsReportedAndLeavesGridAndWorkingTable) {
   auto grid = journalGrid(2, 1);
   ASSERT_TRUE(actions.refreshCurrentTable(*grid));

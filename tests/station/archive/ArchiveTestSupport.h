@@ -11,6 +11,7 @@
 
 #include "platform/TextGrid.h"
 #include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportQuery.h"
 #include "support/TempFolder.h"
 
 namespace archive_test {
@@ -37,6 +38,15 @@ inline QStringList names(int from, int to) {
   QStringList out;
   for (int i = from; i <= to; ++i) out.append(QStringLiteral("E%1").arg(i));
   return out;
+}
+
+// The period report over every day the period combos can give: all rows of the working table.
+inline station::ReportCriteria everyDay() {
+  station::ReportCriteria criteria;
+  criteria.mode = station::ReportMode::ByDate;
+  criteria.from = {"01", "01", "00"};
+  criteria.to = {"31", "12", "99"};
+  return criteria;
 }
 
 // A database file as a standard SQLite tool sees it: no collation or function of the program's.

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <functional>
+
 #include "ArchiveTestSupport.h"
 #include "station/archive/ArchiveActions.h"
 #include "station/archive/ReportQuery.h"
+#include "support/CaseNames.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WithoutRoot.h"
 
@@ -86,6 +91,19 @@ TEST_F(ReadOnlyArchive, AFileThatLacksItsTablesIsRefusedWithTheEnginesReason) {
                       .toStdString());
 }
 
+// The source of the first row of the report on the source "Pult", whose filter word is given in
+// another letter case than the earlier file's rows hold it.
+QString pultSource(const station::ArchiveDb& db) {
+  station::ReportCriteria criteria;
+  criteria.mode = station::ReportMode::BySystem;
+  criteria.checkedBoxes = {"Pult"};
+  station::FilterWords words;
+  words[0] = QStringLiteral("пульт");
+  platform::TextGrid report(7, 10);
+  station::RunReport(db, station::reportFilterTable(SystemType::Q), criteria, words, report);
+  return report.cell(6, 1);
+}
+
 // An earlier version's file that the user may only read keeps its collation, and the program
 // still reads it and compares in it ignoring letter case.
 TEST(ReadOnlyEarlierArchive, ServesReadsWithoutBeingConverted) {
@@ -93,19 +111,79 @@ TEST(ReadOnlyEarlierArchive, ServesReadsWithoutBeingConverted) {
   const station::ArchiveDb db(station::ArchiveDb::pathIn(folder.path()));
   archive_test::writeEarlierFile(db.path());
   testing_support::makeReadOnlyForUsers(folder.path(), db.path());
-  const std::string seen = runWithoutRoot([&] {
-    station::ReportCriteria criteria;
-    criteria.mode = station::ReportMode::BySystem;
-    criteria.checkedBoxes = {"Pult"};
-    station::FilterWords words;
-    words[0] = QStringLiteral("пульт");
-    platform::TextGrid report(7, 10);
-    station::RunReport(db, station::reportFilterTable(SystemType::Q), criteria, words, report);
-    return (eventNames(db.archive(SystemType::Q)).join(',') + '|' + report.cell(6, 1)).toStdString();
-  });
+  const std::string seen = runWithoutRoot(
+      [&] { return (eventNames(db.archive(SystemType::Q)).join(',') + '|' + pultSource(db)).toStdString(); });
   EXPECT_EQ(seen, "Тревога,Пожар|ПУЛЬТ");
   const archive_test::PlainSqlite tool(db.path());
   EXPECT_EQ(tool.query("select count(*) from sqlite_master where sql like '%COLLATE FOLDCASE%'"), "4");
 }
+
+// An earlier version's file that cannot be converted now, though the user may write it: a fault
+// in place while `body` runs in a child process; what the body saw comes back.
+struct UnconvertibleCase {
+  const char* name;
+  std::function<QStringList(const station::ArchiveDb&, const std::function<QStringList()>& body)> withFault;
+  QStringList writeReasons;  // what the engine may say of a write
+};
+
+class UnconvertibleEarlierArchive : public ::testing::TestWithParam<UnconvertibleCase> {};
+
+TEST_P(UnconvertibleEarlierArchive, ServesEveryReadRefusesWritesWithTheReasonAndIsConvertedLater) {
+  testing_support::TempFolder folder;
+  const station::ArchiveDb db(station::ArchiveDb::pathIn(folder.path()));
+  archive_test::writeEarlierFile(db.path());
+  const QStringList seen = GetParam().withFault(db, [&] {
+    const QString source = pultSource(db);
+    testing_support::ScriptedDialogs dialogs;
+    station::ArchiveActions actions(db, SystemType::Q, dialogs);
+    actions.enableSave(9, 256);
+    actions.ArcSaveButtonClick(*journalGrid(200));
+    actions.refreshCurrentTable(*journalGrid(200));
+    return QStringList{eventNames(db.archive(SystemType::Q)).join(','), eventNames(db.currentTable()).join(','),
+                       QString::number(db.storedVector(SystemType::NX).value_or(0)), source} +
+           dialogs.texts();
+  });
+  ASSERT_EQ(seen.size(), 6) << seen.join('\n').toStdString();
+  EXPECT_EQ(seen.mid(0, 4), (QStringList{"Тревога,Пожар", "Пожар", "12", "ПУЛЬТ"}));
+  // Both writes say the file and the engine's reason.
+  for (const QString& box : seen.mid(4)) {
+    const QString prefix = db.path() + ": ";
+    EXPECT_TRUE(box.startsWith(prefix) && GetParam().writeReasons.contains(box.mid(prefix.size())))
+        << box.toStdString();
+  }
+
+  // The fault gone, the next opening converts the file and keeps its rows.
+  EXPECT_EQ(eventNames(db.archive(SystemType::Q)), (QStringList{"Тревога", "Пожар"}));
+  const archive_test::PlainSqlite tool(db.path());
+  EXPECT_EQ(tool.query("select count(*) from sqlite_master where sql like '%COLLATE FOLDCASE%'"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, UnconvertibleEarlierArchive,
+    ::testing::Values(UnconvertibleCase{"FolderTheUserMayNotWrite",
+                                        [](const station::ArchiveDb& db, const std::function<QStringList()>& body) {
+                                          const QString reports = QFileInfo(db.path()).absolutePath();
+                                          const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                                           QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+                                          QFile::setPermissions(QFileInfo(reports).absolutePath(),
+                                                                all | QFile::WriteOwner);
+                                          QFile::setPermissions(reports, all);
+                                          QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                               QFile::ReadGroup | QFile::WriteGroup |
+                                                                               QFile::ReadOther | QFile::WriteOther);
+                                          const std::string seen =
+                                              runWithoutRoot([&] { return body().join('\n').toStdString(); });
+                                          QFile::setPermissions(reports, all | QFile::WriteOwner);
+                                          return QString::fromStdString(seen).split('\n');
+                                        },
+                                        {kReadOnlyReason}},
+                      UnconvertibleCase{"FullDisk",
+                                        [](const station::ArchiveDb& db, const std::function<QStringList()>& body) {
+                                          return testing_support::runWithFileSizeLimit(QFileInfo(db.path()).size(),
+                                                                                       body);
+                                        },
+                                        // A full disk; a file that may not grow further.
+                                        {"database or disk is full", "disk I/O error"}}),
+    testing_support::byName);
 
 }  // namespace

@@ -156,7 +156,8 @@ TEST_F(DatabaseText, AConversionThatFailsHalfwayLeavesTheFileAsItWas) {
     return (contents(db.path()) + '\n' + tool.query("select name, sql from sqlite_master order by name")).toStdString();
   };
   const std::string before = state();
-  EXPECT_THROW(db.archive(station::SystemType::Q), platform::sqlite::Error);
+  // The file is read as it is, and left so.
+  EXPECT_EQ(archive_test::eventNames(db.archive(station::SystemType::Q)), (QStringList{"Тревога", "Пожар"}));
   EXPECT_EQ(state(), before);
 }
 
