@@ -55,12 +55,12 @@ enum class Failure {
   AdapterNotOpened,  // "%s" the adapter's node, "%s" the library's reason
   AdapterNoLibrary,
   AdapterNotOpen,
-  HelpFileMissing,  // "%s" the file
-  SerialFlagKept,     // "%s" the flag the driver kept
-  SerialFlagNotSet,   // "%s" the flag the driver did not set
-  SerialSizeKept,     // "%s" the character size kept, "%s" the size asked for
-  ArchiveDamaged,     // "%s" the database file, "%s" the engine's reason
-  ReportNotMade,      // "%s" why the working table could not take the journal
+  HelpFileMissing,   // "%s" the file
+  SerialFlagKept,    // "%s" the flag the driver kept
+  SerialFlagNotSet,  // "%s" the flag the driver did not set
+  SerialSizeKept,    // "%s" the character size kept, "%s" the size asked for
+  ArchiveDamaged,    // "%s" the database file, "%s" the engine's reason
+  ReportNotMade,     // "%s" why the working table could not take the journal
 };
 inline constexpr int kFailureCount = static_cast<int>(Failure::ReportNotMade) + 1;
 

@@ -14,7 +14,7 @@ class SheetWriter {
   virtual ~SheetWriter() = default;
   // The texts go to columns 1, 2, ... of the row; an empty text leaves its cell
   // empty. Rows come in ascending order.
-  virtual void writeRow(int row, const QStringList &texts, RowStyle style) = 0;
+  virtual void writeRow(int row, const QStringList& texts, RowStyle style) = 0;
   // Width in characters of the default font, as the spreadsheet measures
   // columns.
   virtual void setColumnWidth(int column, int width) = 0;

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-XlsxWorkbook::XlsxWorkbook(const QString &path, const QString &scratchFolder)
+XlsxWorkbook::XlsxWorkbook(const QString& path, const QString& scratchFolder)
     : m_path(path), m_scratchFolder(QFile::encodeName(scratchFolder)) {
   lxw_workbook_options options{};
   options.tmpdir = m_scratchFolder.data();
@@ -37,9 +37,9 @@ void XlsxWorkbook::keepFirstError(int error) {
   if (m_error == LXW_NO_ERROR) m_error = error;
 }
 
-void XlsxWorkbook::writeRow(int row, const QStringList &texts, RowStyle style) {
+void XlsxWorkbook::writeRow(int row, const QStringList& texts, RowStyle style) {
   if (!m_sheet) return;
-  lxw_format *format = style == RowStyle::Title ? m_title : nullptr;
+  lxw_format* format = style == RowStyle::Title ? m_title : nullptr;
   for (qsizetype i = 0; i < texts.size(); ++i) {
     const QByteArray utf8 = texts[i].toUtf8();
     keepFirstError(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(i),

@@ -18,12 +18,12 @@ class XlsxWorkbook final : public SheetWriter {
  public:
   // `scratchFolder` takes the writer's own temporary files while it assembles
   // the workbook.
-  XlsxWorkbook(const QString &path, const QString &scratchFolder);
+  XlsxWorkbook(const QString& path, const QString& scratchFolder);
   ~XlsxWorkbook() override;
-  XlsxWorkbook(const XlsxWorkbook &) = delete;
-  XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
+  XlsxWorkbook(const XlsxWorkbook&) = delete;
+  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-  void writeRow(int row, const QStringList &texts, RowStyle style) override;
+  void writeRow(int row, const QStringList& texts, RowStyle style) override;
   void setColumnWidth(int column, int width) override;
 
   // Writes the file. The first failure of writeRow or setColumnWidth is
@@ -37,9 +37,9 @@ class XlsxWorkbook final : public SheetWriter {
   QString m_path;
   QByteArray m_scratchFolder;  // the writer keeps a pointer to it until the
                                // workbook is closed
-  lxw_workbook *m_workbook = nullptr;
-  lxw_worksheet *m_sheet = nullptr;
-  lxw_format *m_title = nullptr;
+  lxw_workbook* m_workbook = nullptr;
+  lxw_worksheet* m_sheet = nullptr;
+  lxw_format* m_title = nullptr;
   int m_error = 0;
 };
 

@@ -24,13 +24,13 @@ constexpr int kCountTraceNX = 312;
 // row; either would move every following text into the wrong column when the
 // file is read back.
 QString fieldText(QString text) {
-  for (QChar &c : text) {
+  for (QChar& c : text) {
     if (c == u'_' || c == u'\r' || c == u'\n') c = u' ';
   }
   return text;
 }
 
-std::optional<int> rowCount(const QString &line) {
+std::optional<int> rowCount(const QString& line) {
   const QString digits = line.trimmed();
   if (digits.isEmpty() || digits.size() > 7) return std::nullopt;
   for (const QChar c : digits) {
@@ -67,7 +67,7 @@ Layout layout(std::string_view bytes) {
 // with LF (a CR before it belongs to the line end); a last line without one
 // counts too.
 template <typename F>
-void forEachLine(std::string_view data, F &&f) {
+void forEachLine(std::string_view data, F&& f) {
   if (data.empty()) return;
   if (data.back() == '\n') data.remove_suffix(1);
   for (;;) {
@@ -80,7 +80,7 @@ void forEachLine(std::string_view data, F &&f) {
 
 // Calls f(field) for each "_"-separated field of the line.
 template <typename F>
-void forEachField(std::string_view line, F &&f) {
+void forEachField(std::string_view line, F&& f) {
   for (;;) {
     const std::size_t end = line.find('_');
     f(line.substr(0, end));
@@ -90,11 +90,11 @@ void forEachField(std::string_view line, F &&f) {
 }
 
 // The count of the count line, or why it is none.
-QString notAReportFile(const QString &file, const QString &why) {
+QString notAReportFile(const QString& file, const QString& why) {
   return platform::failureText(platform::Failure::NotAReportFile, {file, why});
 }
 
-std::optional<int> countOf(const QString &countLine, QString &error) {
+std::optional<int> countOf(const QString& countLine, QString& error) {
   const auto n = rowCount(countLine);
   if (!n) {
     error = platform::failureText(platform::Failure::ReportCountLine,
@@ -107,7 +107,7 @@ std::optional<int> countOf(const QString &countLine, QString &error) {
 
 namespace report_file {
 
-QStringList lines(const platform::TextGrid &grid) {
+QStringList lines(const platform::TextGrid& grid) {
   const int n = std::max(grid.rows() - 1, 0);
   QStringList out;
   out.reserve(n + 1);
@@ -120,7 +120,7 @@ QStringList lines(const platform::TextGrid &grid) {
   return out;
 }
 
-Opened read(const QByteArray &bytes, int cols) {
+Opened read(const QByteArray& bytes, int cols) {
   const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   Opened opened{platform::TextGrid::Body(cols), {}, 0, {}};
   if (all.empty()) {
@@ -138,7 +138,7 @@ Opened read(const QByteArray &bytes, int cols) {
   int line = 0;
   forEachLine(file.data, [&](std::string_view text) {
     if (++line > *n) return;
-    QString *row = opened.rows.appendRow();
+    QString* row = opened.rows.appendRow();
     int c = 0;
     forEachField(text, [&](std::string_view field) {
       // A "_" inside a cell of an older file split it in two: the fields
@@ -153,7 +153,7 @@ Opened read(const QByteArray &bytes, int cols) {
   return opened;
 }
 
-QString traceText(const QString &head, const QByteArray &bytes) {
+QString traceText(const QString& head, const QByteArray& bytes) {
   std::string_view data = layout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))).data;
   if (data.empty()) return head;
   // Every field of every line after the count line is a line of its own:
@@ -162,12 +162,12 @@ QString traceText(const QString &head, const QByteArray &bytes) {
   QString out;
   out.resize(head.size() + 1 + static_cast<qsizetype>(data.size()));
   std::copy(head.begin(), head.end(), out.begin());
-  QChar *begin = out.data() + head.size();
+  QChar* begin = out.data() + head.size();
   *begin++ = u'\n';
   platform::decodeCp1251(QByteArrayView(data.data(), static_cast<qsizetype>(data.size())), begin);
-  QChar *to = begin;
-  const QChar *end = begin + data.size();
-  for (const QChar *from = begin; from != end; ++from) {
+  QChar* to = begin;
+  const QChar* end = begin + data.size();
+  for (const QChar* from = begin; from != end; ++from) {
     if (*from == u'\r' && (from + 1 == end || from[1] == u'\n')) continue;
     *to++ = *from == u'_' ? QChar(u'\n') : *from;
   }
@@ -177,8 +177,8 @@ QString traceText(const QString &head, const QByteArray &bytes) {
 
 }  // namespace report_file
 
-ReportFile::ReportFile(SystemType type, const LanguageTables &tables, platform::Dialogs &dialogs,
-                       ReportFileWindow &window, QString workDir)
+ReportFile::ReportFile(SystemType type, const LanguageTables& tables, platform::Dialogs& dialogs,
+                       ReportFileWindow& window, QString workDir)
     : m_type(type), m_tables(tables), m_dialogs(dialogs), m_window(window), m_workDir(std::move(workDir)) {}
 
 platform::FileDialogRequest ReportFile::dialogRequest(int titleEntry) const {
@@ -190,7 +190,7 @@ platform::FileDialogRequest ReportFile::dialogRequest(int titleEntry) const {
   return request;
 }
 
-void ReportFile::SaveButtonClick(const platform::TextGrid &grid) {
+void ReportFile::SaveButtonClick(const platform::TextGrid& grid) {
   m_window.setStatusText(m_tables.message(kSaveTitle));
   const QString path = m_dialogs.saveFileName(dialogRequest(kSaveTitle));
   if (!path.isEmpty()) {
@@ -204,13 +204,13 @@ void ReportFile::SaveButtonClick(const platform::TextGrid &grid) {
   m_window.setStatusText(m_tables.message(kSaved));
 }
 
-QString ReportFile::traceHead(const QString &countLine) const {
+QString ReportFile::traceHead(const QString& countLine) const {
   const QString count = m_type == SystemType::NX ? platform::safeFormat(m_tables.message(kCountTraceNX), countLine)
                                                  : QStringLiteral("Количество строк - ") + countLine;
   return count + QStringLiteral("\nДлина tmp1 - %1").arg(countLine.size());
 }
 
-bool ReportFile::OpenButtonClick(platform::TextGrid &grid) {
+bool ReportFile::OpenButtonClick(platform::TextGrid& grid) {
   m_window.setTrace({});
   m_window.setStatusText(m_tables.message(kOpenTitle));
   const QString path = m_dialogs.openFileName(dialogRequest(kOpenTitle));

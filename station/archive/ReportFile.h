@@ -29,7 +29,7 @@ inline constexpr int kMaxRows = 1'000'000;
 inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 
 // The lines of the file for the grid's rows 1 .. rows()-1.
-QStringList lines(const platform::TextGrid &grid);
+QStringList lines(const platform::TextGrid& grid);
 
 // Reads the bytes of a file into the rows of a grid of `cols` columns: the N
 // rows, those the file lacks empty, cell texts shared between equal cells. A
@@ -43,11 +43,11 @@ struct Opened {
   int rowCount = 0;
   QString error;  // why the bytes are no report file; empty when they are one
 };
-Opened read(const QByteArray &bytes, int cols);
+Opened read(const QByteArray& bytes, int cols);
 
 // The trace of an opened file: `head`, then every field of every line after
 // the count line as a line of its own, lines separated by "\n".
-QString traceText(const QString &head, const QByteArray &bytes);
+QString traceText(const QString& head, const QByteArray& bytes);
 
 }  // namespace report_file
 
@@ -56,7 +56,7 @@ class ReportFileWindow {
  public:
   virtual ~ReportFileWindow() = default;
   // MainStatusB simple text.
-  virtual void setStatusText(const QString &text) = 0;
+  virtual void setStatusText(const QString& text) = 0;
   // Memo1 := these lines, separated by "\n"; an empty text empties it.
   virtual void setTrace(QString lines) = 0;
   // MainPageC shows page 0, the journal grid.
@@ -72,31 +72,31 @@ class ReportFileWindow {
 class ReportFile {
  public:
   // `workDir` is the program folder: the dialogs start in its folder "Reports".
-  ReportFile(SystemType type, const LanguageTables &tables, platform::Dialogs &dialogs, ReportFileWindow &window,
+  ReportFile(SystemType type, const LanguageTables& tables, platform::Dialogs& dialogs, ReportFileWindow& window,
              QString workDir);
 
   // Writes the grid to a chosen file, whole or not at all; a failed write is
   // shown in the error box and an existing file keeps its content.
-  void SaveButtonClick(const platform::TextGrid &grid);
+  void SaveButtonClick(const platform::TextGrid& grid);
 
   // Reads a chosen file into the grid and rebuilds currentTable. A file that
   // cannot be read or is no report file is refused in the error box with the
   // grid, currentTable and ArcSaveButton as they were. A cancelled dialog
   // rebuilds currentTable from the unchanged grid. True when the grid now holds
   // the file.
-  bool OpenButtonClick(platform::TextGrid &grid);
+  bool OpenButtonClick(platform::TextGrid& grid);
 
   // What the dialogs are set to (title and filter entries of MessageTexts).
   platform::FileDialogRequest dialogRequest(int titleEntry) const;
 
  private:
   // The two lines that trace the count line.
-  QString traceHead(const QString &countLine) const;
+  QString traceHead(const QString& countLine) const;
 
   SystemType m_type;
-  const LanguageTables &m_tables;
-  platform::Dialogs &m_dialogs;
-  ReportFileWindow &m_window;
+  const LanguageTables& m_tables;
+  platform::Dialogs& m_dialogs;
+  ReportFileWindow& m_window;
   QString m_workDir;
 };
 

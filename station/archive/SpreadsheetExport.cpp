@@ -16,8 +16,8 @@ constexpr int kPixelsPerCharacter = 5;
 
 }  // namespace
 
-void writeGridToSheet(const platform::TextGrid &grid, const std::vector<int> &columnWidths,
-                      platform::SheetWriter &sheet) {
+void writeGridToSheet(const platform::TextGrid& grid, const std::vector<int>& columnWidths,
+                      platform::SheetWriter& sheet) {
   for (int r = 0; r < grid.rows(); ++r) {
     QStringList texts;
     for (int c = 1; c <= kSheetColumns; ++c) texts.append(grid.cell(c, r));
@@ -29,10 +29,10 @@ void writeGridToSheet(const platform::TextGrid &grid, const std::vector<int> &co
   }
 }
 
-SpreadsheetExport::SpreadsheetExport(platform::Dialogs &dialogs, platform::Shell &shell, QString workbookFolder)
+SpreadsheetExport::SpreadsheetExport(platform::Dialogs& dialogs, platform::Shell& shell, QString workbookFolder)
     : m_dialogs(dialogs), m_shell(shell), m_folder(std::move(workbookFolder)) {}
 
-bool SpreadsheetExport::exportGrid(const platform::TextGrid &grid, const std::vector<int> &columnWidths) {
+bool SpreadsheetExport::exportGrid(const platform::TextGrid& grid, const std::vector<int>& columnWidths) {
   // Reserve a name of our own; the spreadsheet application opens the file after
   // we return, so it has to outlive this call.
   QTemporaryFile reserved(QDir(m_folder).filePath(QStringLiteral("JournalStation-XXXXXX.xlsx")));

@@ -150,7 +150,8 @@ TEST_F(FtdiAdapterTest, AFailedOpenNamesTheAdapterOrSaysThereIsNone) {
 
   chip->adapters = 0;
   EXPECT_FALSE(adapter->open(0));
-  EXPECT_EQ(adapter->lastError(), QStringLiteral("Преобразователь USB-COM не найден (номер 0).")) << adapter->lastError().toStdString();
+  EXPECT_EQ(adapter->lastError(), QStringLiteral("Преобразователь USB-COM не найден (номер 0)."))
+      << adapter->lastError().toStdString();
   // Nothing was opened, so nothing is closed.
   EXPECT_EQ(std::count(chip->calls.begin(), chip->calls.end(), "close"), 0);
 }

@@ -19,14 +19,14 @@ namespace report_file = station::report_file;
 // currentTable was rebuilt.
 class RecordingWindow final : public station::ReportFileWindow {
  public:
-  explicit RecordingWindow(const platform::TextGrid &grid) : m_grid(grid) {}
+  explicit RecordingWindow(const platform::TextGrid& grid) : m_grid(grid) {}
   QStringList statusTexts;
   QStringList trace{"old trace"};
   int journalPageShown = 0;
   std::vector<QStringList> refreshedWith;  // the grid's rows at each refresh
   int arcSaveDisabled = 0;
 
-  void setStatusText(const QString &text) override { statusTexts.append(text); }
+  void setStatusText(const QString& text) override { statusTexts.append(text); }
   void setTrace(QString lines) override { trace = lines.isEmpty() ? QStringList() : lines.split(u'\n'); }
   void showJournalPage() override { ++journalPageShown; }
   void refreshCurrentTable() override {
@@ -37,7 +37,7 @@ class RecordingWindow final : public station::ReportFileWindow {
   void disableArcSaveButton() override { ++arcSaveDisabled; }
 
  private:
-  const platform::TextGrid &m_grid;
+  const platform::TextGrid& m_grid;
 };
 
 station::LanguageTables russianTexts() {
@@ -52,7 +52,7 @@ station::LanguageTables russianTexts() {
 
 // A journal grid as a download leaves it: row numbers with leading blanks,
 // Cyrillic texts.
-void fillJournal(platform::TextGrid &grid, int events) {
+void fillJournal(platform::TextGrid& grid, int events) {
   grid.setRows(events + 1);
   grid.setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Раздел", "Подробно", "Источник"});
   for (int i = 1; i <= events; ++i) {
@@ -72,11 +72,11 @@ class ReportFileTest : public ::testing::Test {
   ReportFile reportFile(SystemType type = SystemType::Q) {
     return ReportFile(type, tables, dialogs, window, QStringLiteral("/opt/station"));
   }
-  void save(const QString &name) {
+  void save(const QString& name) {
     dialogs.fileNames.push_back(folder.file(name));
     reportFile().SaveButtonClick(grid);
   }
-  bool open(const QString &path, SystemType type = SystemType::Q) {
+  bool open(const QString& path, SystemType type = SystemType::Q) {
     dialogs.fileNames.push_back(path);
     return reportFile(type).OpenButtonClick(grid);
   }
@@ -102,7 +102,7 @@ TEST_F(ReportFileTest, BothDialogsStartEmptyInTheReportsFolderWithTheReportFilte
   ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
   const QStringList captions{"Сохранить отчет", "Открыть отчет"};
   for (std::size_t i = 0; i < 2; ++i) {
-    const platform::FileDialogRequest &request = dialogs.fileDialogs[i];
+    const platform::FileDialogRequest& request = dialogs.fileDialogs[i];
     EXPECT_EQ(request.caption, captions[static_cast<qsizetype>(i)]);
     EXPECT_EQ(request.folder, "/opt/station/Reports");
     EXPECT_EQ(request.fileName, "");
@@ -160,7 +160,7 @@ TEST_F(ReportFileTest, OnAFullDiskTheEarlierFileStaysAndNothingIsCalledDone) {
     const QStringList seen = testing_support::runWithFileSizeLimit(100, [&] {
       save("old.rpt");
       QStringList out = window.statusTexts;
-      for (const auto &box : dialogs.boxes) out << box.text;
+      for (const auto& box : dialogs.boxes) out << box.text;
       return out;
     });
     EXPECT_EQ(seen, QStringList({"Сохранить отчет",
@@ -286,7 +286,7 @@ TEST_F(ReportFileTest, AFileOverTheLimitIsRefusedBeforeItIsRead) {
 }
 
 struct TraceCase {
-  const char *name;
+  const char* name;
   QByteArray bytes;
   QStringList tracedFields;  // after the two lines of the count
   QStringList firstRow;      // of the grid, when the count is not 0
@@ -318,13 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\r\n1_a_b_c_d_e_f_g\r\n",
                   {"1", "a", "b", "c", "d", "e", "f", "g"},
                   {"1", "a", "b", "c", "d", "e", "f"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
-  const char *name;
+  const char* name;
   QByteArray bytes;  // empty with `missing`: no file at all
   bool missing;
-  const char *reason;
+  const char* reason;
 };
 
 class RefusedFiles : public ReportFileTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"CountOverflowingAnInteger", "99999999999999999999\r\n", false, "первая строка"},
                       RefusedCase{"NoCountLine", "\r\n1_a_b_c_d_e_f\r\n", false, "первая строка"},
                       RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false, "первая строка"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A folder chosen in place of a file is named with the system's reason, as any unreadable file.
 TEST_F(ReportFileTest, AFolderChosenAsTheFileIsNamedWithTheSystemsReason) {
@@ -372,7 +372,7 @@ TEST_F(ReportFileTest, AFolderChosenAsTheFileIsNamedWithTheSystemsReason) {
 }
 
 struct ParsedCase {
-  const char *name;
+  const char* name;
   QByteArray bytes;
   int rowCount;
   std::vector<QStringList> rows;
@@ -407,6 +407,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParsedCase{"AnEmptyLineIsARowOfOneEmptyField", "2\r\n\r\n2_b\r\n", 2, {{""}, {"2", "b"}}},
                       ParsedCase{"BlanksAroundTheCount", " 2 \r\n", 2, {}}, ParsedCase{"NoRows", "0\r\n", 0, {}},
                       ParsedCase{"Cp1251Texts", "1\r\n1_\xD2\xF0\xE5\xE2\xEE\xE3\xE0\r\n", 1, {{"1", "Тревога"}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

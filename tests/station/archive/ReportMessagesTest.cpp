@@ -8,7 +8,7 @@
 namespace {
 
 // The report file's dialog filter (entry 309) as the file dialog needs it.
-class ReportFileMessages : public ::testing::TestWithParam<const char *> {
+class ReportFileMessages : public ::testing::TestWithParam<const char*> {
  protected:
   platform::StringLibrary shipped() const {
     QFile file(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1/45-report-file.lng").arg(GetParam()));

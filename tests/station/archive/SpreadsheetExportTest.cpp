@@ -23,14 +23,14 @@ struct WrittenRow {
   int row;
   QStringList texts;
   SheetWriter::RowStyle style;
-  bool operator==(const WrittenRow &) const = default;
+  bool operator==(const WrittenRow&) const = default;
 };
 
 class RecordingSheet final : public SheetWriter {
  public:
   std::vector<WrittenRow> rows;
   std::vector<std::pair<int, int>> widths;
-  void writeRow(int row, const QStringList &texts, RowStyle style) override { rows.push_back({row, texts, style}); }
+  void writeRow(int row, const QStringList& texts, RowStyle style) override { rows.push_back({row, texts, style}); }
   void setColumnWidth(int column, int width) override { widths.emplace_back(column, width); }
 };
 
@@ -77,7 +77,7 @@ TEST(SheetLayout, EmptyTrailingRowsOfAReportAreExportedAsEmptyRows) {
 
 // The one entry of a workbook (a zip archive) as text, or nothing when `unzip`
 // is missing.
-std::optional<QString> zipEntry(const QString &path, const QString &entry) {
+std::optional<QString> zipEntry(const QString& path, const QString& entry) {
   if (!QFile::exists(QStringLiteral("/usr/bin/unzip"))) return std::nullopt;
   QProcess unzip;
   unzip.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), path, entry});
@@ -85,7 +85,7 @@ std::optional<QString> zipEntry(const QString &path, const QString &entry) {
   return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
-QStringList workbooksIn(const testing_support::TempFolder &folder) {
+QStringList workbooksIn(const testing_support::TempFolder& folder) {
   return QDir(folder.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
 }
 
@@ -111,7 +111,7 @@ TEST_F(ExportTest, WritesAWorkbookOfTheGridAndHandsItToTheDesktop) {
   // The workbook is written row by row: its texts stand in the sheet itself.
   const auto sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
   if (!sheet) GTEST_SKIP() << "no unzip to read the workbook back";
-  for (const char *text : {"Дата", "Источник", "Тревога 1", "Тревога 3", "РПУ #3", "01.02.24"}) {
+  for (const char* text : {"Дата", "Источник", "Тревога 1", "Тревога 3", "РПУ #3", "01.02.24"}) {
     EXPECT_TRUE(sheet->contains(QString::fromUtf8(text))) << text;
   }
   EXPECT_FALSE(sheet->contains("No1"));
