@@ -108,8 +108,9 @@ void pressEscape(QMessageBox& box) { QTest::keyClick(box.focusWidget() ? box.foc
 TEST(QtDialogs, EscapeAndTheCloseBoxLeaveAYesNoQuestionOpenUntilAnswered) {
   // The question that guards unsaved work: Yes and No, No the default.
   const auto question = MessageBoxRequest::fromStyle(QStringLiteral("Выйти?"), QStringLiteral("Внимание"), 0x124);
-  for (const auto& [button, answer] :
+  for (const auto& [chosen, answer] :
        {std::pair{QMessageBox::Yes, DialogAnswer::Yes}, std::pair{QMessageBox::No, DialogAnswer::No}}) {
+    const QMessageBox::StandardButton button = chosen;  // a lambda takes no structured binding
     bool openAfterEscape = false;
     bool closeRefused = false;
     const DialogAnswer given = askTheShownBox(question, [&](QMessageBox& box) {
