@@ -61,8 +61,11 @@ enum class Failure {
   SerialSizeKept,    // "%s" the character size kept, "%s" the size asked for
   ArchiveDamaged,    // "%s" the database file, "%s" the engine's reason
   ReportNotMade,     // "%s" why the working table could not take the journal
+  SettingsNotRead,   // "%s" the settings file, "%s" the system's reason
+  SettingsDamaged,   // "%s" the settings file
+  SettingsDefaultsHold,
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::ReportNotMade) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::SettingsDefaultsHold) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 

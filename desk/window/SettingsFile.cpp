@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/FailureTexts.h"
+
 namespace desk {
 namespace {
 
@@ -42,19 +44,16 @@ void SettingsFile::read() {
 }
 
 QString SettingsFile::problem() const {
+  const QString file = QDir::toNativeSeparators(path());
   QString what;
   if (m_state == State::Unreadable) {
-    what = QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.")
-               .arg(QDir::toNativeSeparators(path()), m_readError);
+    what = platform::failureText(platform::Failure::SettingsNotRead, {file, m_readError});
   } else if (m_state == State::Corrupt) {
-    what = QStringLiteral("Файл настроек \"%1\" поврежден: его первые две строки должны быть целыми числами.")
-               .arg(QDir::toNativeSeparators(path()));
+    what = platform::failureText(platform::Failure::SettingsDamaged, {file});
   } else {
     return {};
   }
-  return what + QStringLiteral(
-                    "\nДо нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, "
-                    "а файл остается без изменений.");
+  return what + u'\n' + platform::failureText(platform::Failure::SettingsDefaultsHold);
 }
 
 platform::WriteResult SettingsFile::write(int days, int reportIndex) {

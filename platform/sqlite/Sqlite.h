@@ -80,9 +80,7 @@ class Statement {
   Statement& bind(const char* name, const QString& text);
   Statement& bind(const char* name, std::int64_t value);
   Statement& bindNull(const char* name);
-  // The same by position, for statements run many times: the position of a name once, then
-  // texts already in UTF-8.
-  int parameter(const char* name) const { return index(name); }
+  // A text already in UTF-8, by position, for statements run many times.
   Statement& bindUtf8(int parameter, QByteArrayView utf8);
 
   // Next row: true while there is one.

@@ -33,7 +33,8 @@ constexpr const char* kEventColumnsSql =
     " EvRange TEXT NOT NULL DEFAULT '',"
     " EvDetail TEXT NOT NULL DEFAULT '',"
     " EvSource TEXT NOT NULL DEFAULT '');\n";
-constexpr const char* kEventColumnNames = "Code, EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
+// The event columns, in the order of a journal grid's columns 1 to 6.
+constexpr const char* kEventFieldNames = "EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
 // One row; a vector never stored is NULL, so that a stored vector 0 is a real one.
 constexpr const char* kVectorTableSql =
     "create table if not exists LastJVectors (JVector_Q INTEGER, JVector_NX INTEGER, JVector_NXM INTEGER);\n"
@@ -70,9 +71,10 @@ void dropCollation(Connection& connection, const std::string& table) {
     if (select.step()) sequence = select.integer(0);
   }
   const std::string rebuilt = table + "_rebuilt";
-  connection.exec(("create table " + rebuilt + kEventColumnsSql + "insert into " + rebuilt + " (" + kEventColumnNames +
-                   ") select " + kEventColumnNames + " from " + table + ";\n" + "drop table " + table + ";\n" +
-                   "alter table " + rebuilt + " rename to " + table + ";")
+  const std::string columns = std::string("Code, ") + kEventFieldNames;
+  connection.exec(("create table " + rebuilt + kEventColumnsSql + "insert into " + rebuilt + " (" + columns +
+                   ") select " + columns + " from " + table + ";\n" + "drop table " + table + ";\n" + "alter table " +
+                   rebuilt + " rename to " + table + ";")
                       .c_str());
   Statement deleteSequence = connection.prepare("delete from sqlite_sequence where name = :name");
   deleteSequence.bind(":name", QString::fromStdString(table)).run();
@@ -111,7 +113,7 @@ TypeTables tablesOf(SystemType type) {
 
 // Table names come from the fixed list above, never from user text.
 std::string selectSql(const char* table) {
-  return std::string("select EvDate, EvTime, Event, EvRange, EvDetail, EvSource from ") + table + " order by Code";
+  return std::string("select ") + kEventFieldNames + " from " + table + " order by Code";
 }
 
 // Inserts event rows into a table, in the order given, many rows to a statement: each execution
@@ -148,8 +150,7 @@ class EventInserter {
   };
 
   std::string batchSql(std::size_t rows) const {
-    std::string sql =
-        std::string("insert into ") + m_table + "(EvDate, EvTime, Event, EvRange, EvDetail, EvSource) values ";
+    std::string sql = std::string("insert into ") + m_table + "(" + kEventFieldNames + ") values ";
     for (std::size_t r = 0; r < rows; ++r) sql += r == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
     return sql;
   }
@@ -198,15 +199,22 @@ std::vector<int> eventRowNumbers(const platform::TextGrid& grid) {
   return rows;
 }
 
+// Inserts events `from` to `to` (not included); `fields(i, c)` gives column c of the i-th event.
+// Returns how many it inserted.
+template <typename Fields>
+int insertEvents(Connection& connection, const char* table, std::size_t from, std::size_t to, Fields&& fields) {
+  // On the heap: its cache of converted texts is large.
+  auto inserter = std::make_unique<EventInserter>(connection, table);
+  for (std::size_t i = from; i < to; ++i) inserter->insert([&](int c) -> const QString& { return fields(i, c); });
+  inserter->finish();
+  return static_cast<int>(to - std::min(from, to));
+}
+
 // Inserts the grid's event rows from the `from`-th on; returns how many it inserted.
 int insertGridEvents(Connection& connection, const char* table, const platform::TextGrid& grid,
                      const std::vector<int>& rows, std::size_t from = 0) {
-  auto inserter = std::make_unique<EventInserter>(connection, table);
-  for (std::size_t i = from; i < rows.size(); ++i) {
-    inserter->insert([&](int c) -> const QString& { return grid.cell(c + 1, rows[i]); });
-  }
-  inserter->finish();
-  return static_cast<int>(rows.size() - std::min(from, rows.size()));
+  return insertEvents(connection, table, from, rows.size(),
+                      [&](std::size_t i, int c) -> const QString& { return grid.cell(c + 1, rows[i]); });
 }
 
 // A vector the device cannot have (an edited or damaged file) counts as never saved.
@@ -249,12 +257,6 @@ int readArchive(Connection& connection, const char* archive, platform::TextGrid:
 }
 
 }  // namespace
-
-std::vector<EventFields> eventRows(const platform::TextGrid& grid) {
-  std::vector<EventFields> events;
-  for (const int r : eventRowNumbers(grid)) events.push_back(grid.rowTexts(r).mid(1, kEventColumns));
-  return events;
-}
 
 int newEventCount(std::optional<std::uint16_t> stored, std::uint16_t current, int journalRecords, int events) {
   if (!stored) return events;
@@ -361,12 +363,9 @@ void ArchiveDb::refillCurrentTable(const std::vector<EventFields>& events) const
   auto connection = connect(Access::Write);
   Transaction transaction(*connection);
   connection->exec("delete from currentTable");
-  auto inserter = std::make_unique<EventInserter>(*connection, "currentTable");
   const QString none;
-  for (const EventFields& event : events) {
-    inserter->insert([&](int c) -> const QString& { return c < event.size() ? event[c] : none; });
-  }
-  inserter->finish();
+  insertEvents(*connection, "currentTable", 0, events.size(),
+               [&](std::size_t i, int c) -> const QString& { return c < events[i].size() ? events[i][c] : none; });
   transaction.commit();
 }
 
@@ -388,10 +387,9 @@ int ArchiveDb::loadArchive(SystemType type, platform::TextGrid::Body& body) cons
   // begun ahead its time to end.
   requireIntact(*connection);
   // The working table takes the same rows in the same order, copied inside the engine.
-  const std::string columnList = "EvDate, EvTime, Event, EvRange, EvDetail, EvSource";
   connection->exec("delete from currentTable");
-  connection->exec((std::string("insert into currentTable(") + columnList + ") select " + columnList + " from " +
-                    archive + " order by Code")
+  connection->exec((std::string("insert into currentTable(") + kEventFieldNames + ") select " + kEventFieldNames +
+                    " from " + archive + " order by Code")
                        .c_str());
   transaction.commit();
   return loaded;

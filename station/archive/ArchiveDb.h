@@ -86,9 +86,6 @@ class ArchiveDb {
   mutable std::future<bool> m_ahead;
 };
 
-// The grid rows that hold an event (any of columns 1 to 6 not blank), as database fields.
-std::vector<EventFields> eventRows(const platform::TextGrid& grid);
-
 // How many of the newest events an archive save appends: all when never saved, none when the
 // vector is unchanged, otherwise the records written since, counted around the ring of
 // journalRecords records when the vector has passed its end; never more than there are events.
