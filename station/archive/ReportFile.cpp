@@ -89,11 +89,11 @@ void forEachField(std::string_view line, F&& f) {
   }
 }
 
-// The count of the count line, or why it is none.
 QString notAReportFile(const QString& file, const QString& why) {
   return platform::failureText(platform::Failure::NotAReportFile, {file, why});
 }
 
+// The count of the count line, or why it is none.
 std::optional<int> countOf(const QString& countLine, QString& error) {
   const auto n = rowCount(countLine);
   if (!n) {
