@@ -71,6 +71,11 @@ constexpr Entry kRussian[] = {
     {F::SettingsDefaultsHold,
      "До нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, а файл остается без "
      "изменений."},
+    {F::FolderRefusedFile, "Не удаётся создать файл \"%s\": папка \"%s\" не принимает новых файлов. %s"},
+    {F::NotARegularFile, "Файл \"%s\" не записан: %s."},
+    {F::FileIsFifo, "это именованный канал, а не обычный файл"},
+    {F::FileIsDevice, "это устройство, а не обычный файл"},
+    {F::FileIsSocket, "это сокет, а не обычный файл"},
 };
 
 constexpr bool inFailureOrder() {

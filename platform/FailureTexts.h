@@ -64,8 +64,13 @@ enum class Failure {
   SettingsNotRead,   // "%s" the settings file, "%s" the system's reason
   SettingsDamaged,   // "%s" the settings file
   SettingsDefaultsHold,
+  FolderRefusedFile,  // "%s" the file, "%s" its folder, "%s" the system's reason
+  NotARegularFile,    // "%s" the file, "%s" what it is (one of the three below)
+  FileIsFifo,
+  FileIsDevice,
+  FileIsSocket,
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::SettingsDefaultsHold) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::FileIsSocket) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 

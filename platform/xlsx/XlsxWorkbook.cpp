@@ -54,7 +54,7 @@ void XlsxWorkbook::setColumnWidth(int column, int width) {
 }
 
 WriteResult XlsxWorkbook::save() {
-  if (!m_workbook) return {false, reason(m_error, 0), m_path};
+  if (!m_workbook) return WriteResult::failedWith(reason(m_error, 0), m_path);
   // Closing writes the file and frees the workbook whatever the outcome.
   errno = 0;
   const lxw_error closed = workbook_close(m_workbook);
@@ -66,7 +66,7 @@ WriteResult XlsxWorkbook::save() {
   keepFirstError(closed);
   if (m_error == LXW_NO_ERROR) return {};
   QFile::remove(m_path);
-  return {false, reason(m_error, closingFailed ? systemError : 0), m_path};
+  return WriteResult::failedWith(reason(m_error, closingFailed ? systemError : 0), m_path);
 }
 
 QString XlsxWorkbook::reason(int error, int systemError) {

@@ -1,0 +1,433 @@
+// The writer behind every whole file the programs save (FileReplacement in TextFile.h).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/FailureTexts.h"
+#include "platform/TextFile.h"
+
+namespace platform {
+
+namespace {
+
+// Writes all bytes; false with errno set when the system takes fewer.
+bool writeAll(const WriterCalls& calls, int fd, QByteArrayView bytes) {
+  const char* at = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = calls.write(fd, at, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    at += n;
+    left -= n;
+  }
+  return true;
+}
+
+// The folder's entry of a renamed file reaches the disk only with the folder itself; a
+// folder that cannot be synced still holds the whole file, so this is best effort.
+void syncFolder(const QByteArray& folder) {
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+QByteArray folderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return ".";
+  return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// The file that writing `path` writes: a symbolic link is followed, through a chain of links and
+// whether or not the last one names an existing file, and a relative link is read in the folder
+// that holds the link. Nothing, with errno set, for a loop of links.
+std::optional<QByteArray> writtenFile(QByteArray path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+    if (n < 0) return path;
+    if (static_cast<std::size_t>(n) == sizeof link) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    // The folder is kept as written, not tidied, so that ".." in the link means what it means
+    // to the system when the folder is itself reached through a link.
+    path = link[0] == '/' ? QByteArray(link, n) : folderOf(path) + '/' + QByteArray(link, n);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// A hidden name of a save's new content: "." + the start of the file's name + the marker + the
+// random digits + the end. No user names a file of their own so; the marker and the fixed count
+// of digits are what the clean-up of killed saves goes by.
+constexpr QByteArrayView kStagedMarker = ".journal-save-";
+constexpr qsizetype kRandomDigits = 16;
+constexpr QByteArrayView kStagedEnd = ".tmp";
+
+// What the hidden names of `fileName` start with after their dot: the whole name where the
+// hidden name fits the folder's limit of a name's bytes, else as much of it as fits, cut
+// between two characters.
+QByteArray stagedPrefix(const QByteArray& folder, const QByteArray& fileName) {
+  const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+  const qsizetype room = (limit > 0 ? limit : NAME_MAX) - 1 - kStagedMarker.size() - kRandomDigits - kStagedEnd.size();
+  if (fileName.size() <= room) return fileName;
+  qsizetype cut = std::max<qsizetype>(room, 0);
+  while (cut > 0 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80) --cut;
+  return fileName.left(cut);
+}
+
+QByteArray stagedName(const QByteArray& folder, const QByteArray& prefix) {
+  const quint64 random = QRandomGenerator::system()->generate64();
+  return folder + "/." + prefix + kStagedMarker.toByteArray() +
+         QByteArray::number(random, 16).rightJustified(kRandomDigits, '0') + kStagedEnd.toByteArray();
+}
+
+bool isStagedName(QByteArrayView entry, const QByteArray& prefix) {
+  const qsizetype digitsAt = 1 + prefix.size() + kStagedMarker.size();
+  if (entry.size() != digitsAt + kRandomDigits + kStagedEnd.size() || !entry.startsWith('.') ||
+      entry.sliced(1, prefix.size()) != prefix ||
+      entry.sliced(1 + prefix.size(), kStagedMarker.size()) != kStagedMarker || !entry.endsWith(kStagedEnd))
+    return false;
+  const QByteArrayView digits = entry.sliced(digitsAt, kRandomDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the new contents that saves of a file left beside it when they never ended (the
+// program killed, the machine off). A save in progress holds its staged file's lock, so only
+// files that nobody holds are taken, and only this user's or those of `owner`, the file's owner,
+// which the system's manager gives the new contents it writes for others.
+void removeLeftovers(const QByteArray& folder, const QByteArray& prefix, uid_t owner) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isStagedName(entry->d_name, prefix)) continue;
+    // A file server grants a lock only on a file opened for writing; the file's own mode may
+    // allow only one way of opening it.
+    int fd = -1;
+    for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+      fd = ::openat(dirFd, entry->d_name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0 || errno != EACCES) break;
+    }
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        (opened.st_uid == ::geteuid() || opened.st_uid == owner) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
+      ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// The names of a file's extended attributes; nothing, with errno set, when they cannot be read.
+// A file system without attributes has none.
+std::optional<std::vector<QByteArray>> attributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0 && errno == ENOTSUP) return std::vector<QByteArray>{};
+    if (size < 0) return std::nullopt;
+    QByteArray list(size, '\0');
+    const ssize_t got = ::flistxattr(fd, list.data(), static_cast<std::size_t>(size));
+    if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<QByteArray> names;
+    for (const QByteArray& name : list.left(got).split('\0'))
+      if (!name.isEmpty()) names.push_back(name);
+    return names;
+  }
+}
+
+// One attribute's value; nothing, with errno set (ENODATA when the file has no such attribute).
+std::optional<QByteArray> attributeValue(int fd, const QByteArray& name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    QByteArray value(size, '\0');
+    const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), static_cast<std::size_t>(size));
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    return value.left(got);
+  }
+}
+
+// Gives `to` exactly the extended attributes of `from`, the ACL among them; false when one
+// cannot be read, given or taken away.
+bool copyAttributes(int from, int to) {
+  const auto wanted = attributeNames(from);
+  const auto present = attributeNames(to);
+  if (!wanted || !present) return false;
+  for (const QByteArray& name : *wanted) {
+    const auto value = attributeValue(from, name);
+    if (!value) return false;
+    // What the new file already has (a label the system gives every file here) is not set
+    // again: setting it may need rights that having it does not.
+    if (attributeValue(to, name) == value) continue;
+    if (::fsetxattr(to, name.constData(), value->constData(), static_cast<std::size_t>(value->size()), 0) != 0)
+      return false;
+  }
+  for (const QByteArray& name : *present) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() && ::fremovexattr(to, name.constData()) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Gives the new file `to` all that the file `from` carries: owner, group, permissions and
+// extended attributes. False when any of them cannot be given, as only the system's manager may
+// give a file away, and an ordinary user only one of their own groups.
+bool carryOver(const struct stat& existing, int from, int to) {
+  struct stat made {};
+  if (::fstat(to, &made) != 0) return false;
+  if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+      ::fchown(to, existing.st_uid, existing.st_gid) != 0)
+    return false;
+  // The permissions go after the owner, whose change clears the set-id bits.
+  if (::fchmod(to, existing.st_mode & 07777) != 0 || !copyAttributes(from, to)) return false;
+  // The system drops without a word what this user may not set, such as a set-group-id bit.
+  return ::fstat(to, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid &&
+         (made.st_mode & 07777) == (existing.st_mode & 07777);
+}
+
+WriteResult succeeded(const QString& path) {
+  WriteResult result;
+  result.path = path;
+  return result;
+}
+
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
+
+}  // namespace
+
+const WriterCalls& WriterCalls::system() {
+  static const WriterCalls calls{systemOpen, ::write, ::fsync, ::close, ::rename, ::fallocate, ::ftruncate};
+  return calls;
+}
+
+FileReplacement::FileReplacement(QString path, const WriterCalls& calls) : m_path(std::move(path)), m_calls(calls) {}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+  // The name goes before the lock, so no other save takes it for a leftover meanwhile.
+  if (!m_staged.isEmpty()) ::unlink(m_staged.constData());
+  m_staged.clear();
+  if (m_lock >= 0) ::close(m_lock);
+  m_lock = -1;
+  if (m_file >= 0) ::close(m_file);
+  m_file = -1;
+  m_inFile = false;
+  m_content.clear();
+}
+
+WriteResult FileReplacement::failed(int errorNumber) {
+  discard();
+  return refused(Failure::FileNotWritten, qt_error_string(errorNumber));
+}
+
+WriteResult FileReplacement::refused(Failure failure, const QString& why) {
+  discard();
+  return WriteResult::failedWith(why, m_path, failure,
+                                 failure == Failure::FolderRefusedFile ? QFile::decodeName(m_folder) : QString());
+}
+
+// A FIFO, a device or a socket is the system's, not a file of the user's: it is never replaced
+// by one, and it is not opened, which could wait for a reader for ever.
+WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
+  const Failure what = S_ISFIFO(mode)   ? Failure::FileIsFifo
+                       : S_ISSOCK(mode) ? Failure::FileIsSocket
+                                        : Failure::FileIsDevice;
+  return refused(Failure::NotARegularFile, failureText(what));
+}
+
+// A new file in the folder for the content, locked and open for writing: one without a name
+// where the file system has such files (and the process sees its descriptors, through which the
+// file gets its name), else one under a hidden name of its own.
+int FileReplacement::createStaged() {
+  // The permissions the file would get if it were created here (0666 less the umask).
+  int fd = -1;
+  if (::access(kOwnDescriptors, F_OK) == 0) {
+    fd = m_calls.open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      return fd;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray staged = stagedName(m_folder, m_prefix);
+    fd = m_calls.open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // Another save may have taken the file for a leftover before it was locked: then it has
+    // lost its name and a new one is made.
+    ::flock(fd, LOCK_EX);
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(staged.constData(), &named) == 0 && sameFile(opened, named)) {
+      m_staged = staged;
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the whole unnamed content its hidden name beside the file; false with errno set.
+bool FileReplacement::nameStaged(int fd) {
+  if (!m_staged.isEmpty()) return true;
+  const QByteArray self = kOwnDescriptors + ('/' + QByteArray::number(fd));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray staged = stagedName(m_folder, m_prefix);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, staged.constData(), AT_SYMLINK_FOLLOW) == 0) {
+      m_staged = staged;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+WriteResult FileReplacement::write(QByteArrayView bytes) {
+  discard();
+  // A relative name is fixed now, so the content lands where it was meant to whatever becomes
+  // the current folder before the commit.
+  QByteArray path = QFile::encodeName(m_path);
+  if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+  const std::optional<QByteArray> target = writtenFile(path);
+  if (!target) return failed(errno);
+  m_target = *target;
+  m_folder = folderOf(m_target);
+  m_prefix = stagedPrefix(m_folder, fileNameOf(m_target));
+
+  struct stat existing {};
+  if (::stat(m_target.constData(), &existing) != 0) {
+    if (errno != ENOENT) return failed(errno);
+    // A new file: there is nothing to keep, and only the folder can refuse it.
+    const int fd = createStaged();
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM || errno == EROFS)
+        return refused(Failure::FolderRefusedFile, qt_error_string(errno));
+      return failed(errno);
+    }
+    return stageReplacement(fd, bytes);
+  }
+  if (S_ISDIR(existing.st_mode)) return failed(EISDIR);
+  if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
+
+  // The rename that puts new content in place asks only the folder's leave, so a file the user
+  // made read-only, or someone else's, would be replaced: it is asked first as opening it asks.
+  // Not waiting on open keeps a FIFO put here since from holding the save; only a lease a file
+  // server holds on the file is worth the wait.
+  constexpr int kOpenForWriting = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  m_file = m_calls.open(m_target.constData(), kOpenForWriting | O_NONBLOCK, 0);
+  if (m_file < 0 && errno == EWOULDBLOCK) m_file = m_calls.open(m_target.constData(), kOpenForWriting, 0);
+  if (m_file < 0) return failed(errno);
+  if (::fstat(m_file, &existing) != 0) return failed(errno);
+  if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
+  ::fcntl(m_file, F_SETFL, 0);
+
+  // A file with other names keeps them only when written into; a folder that takes no new file
+  // leaves only that way.
+  if (existing.st_nlink == 1) {
+    const int fd = createStaged();
+    if (fd >= 0) {
+      if (carryOver(existing, m_file, fd)) return stageReplacement(fd, bytes);
+      ::close(fd);
+      if (!m_staged.isEmpty()) ::unlink(m_staged.constData());
+      m_staged.clear();
+    }
+  }
+  return reserveInFile(bytes);
+}
+
+// Writes the content into the staged file, syncs it and names it; the file itself is closed, as
+// the rename does not need it.
+WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
+  if (m_file >= 0) ::close(m_file);
+  m_file = -1;
+  // The staged file's lock outlives the checked close below, until the content is in place.
+  m_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (!writeAll(m_calls, fd, bytes) || m_calls.fsync(fd) != 0 || !nameStaged(fd)) {
+    const int error = errno;
+    m_calls.close(fd);
+    return failed(error);
+  }
+  if (m_calls.close(fd) != 0) return failed(errno);
+  return succeeded(m_path);
+}
+
+// Makes ready to write the content into the file itself at the commit: the room for the whole
+// content is taken now, so a disk, quota or file size limit that has no room refuses before a
+// byte of the file changes.
+WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(bytes.size()) > limit.rlim_cur)
+    return failed(EFBIG);
+  // A file system that cannot reserve (some network ones) is written without it.
+  if (!bytes.isEmpty() && m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS)
+    return failed(errno);
+  m_inFile = true;
+  m_content = bytes.toByteArray();
+  return succeeded(m_path);
+}
+
+WriteResult FileReplacement::commitInFile() {
+  // Two saves of the file by this program write one after the other, not into each other.
+  ::flock(m_file, LOCK_EX);
+  if (::lseek(m_file, 0, SEEK_SET) != 0 || !writeAll(m_calls, m_file, m_content) ||
+      m_calls.ftruncate(m_file, m_content.size()) != 0 || m_calls.fsync(m_file) != 0)
+    return failed(errno);
+  const int fd = m_file;
+  m_file = -1;
+  if (m_calls.close(fd) != 0) return failed(errno);
+  discard();
+  removeLeftovers(m_folder, m_prefix, ::geteuid());
+  return succeeded(m_path);
+}
+
+WriteResult FileReplacement::commit() {
+  if (m_inFile) return commitInFile();
+  if (m_staged.isEmpty()) return failed(ENOENT);
+  if (m_calls.rename(m_staged.constData(), m_target.constData()) != 0) return failed(errno);
+  m_staged.clear();
+  discard();  // the content is in place: only its lock is left to let go
+  syncFolder(m_folder);
+  struct stat placed {};
+  removeLeftovers(m_folder, m_prefix, ::stat(m_target.constData(), &placed) == 0 ? placed.st_uid : ::geteuid());
+  return succeeded(m_path);
+}
+
+}  // namespace platform
