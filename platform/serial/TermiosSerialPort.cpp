@@ -13,6 +13,7 @@
 #include "platform/FailureTexts.h"
 #include "platform/serial/RawLine.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/TermiosCalls.h"
 
 namespace platform {
 
@@ -84,6 +85,7 @@ int remainingMs(Clock::time_point deadline) {
 // The descriptor is non-blocking; every wait goes through poll with the port's time-outs.
 class TermiosSerialPort final : public SerialPort {
  public:
+  explicit TermiosSerialPort(const TermiosCalls& calls) : m_calls(calls) {}
   ~TermiosSerialPort() override { close(); }
 
   bool open(const QString& devicePath) override {
@@ -102,7 +104,7 @@ class TermiosSerialPort final : public SerialPort {
                                                      : QString::fromLocal8Bit(std::strerror(error)));
     }
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
+    if (m_calls.tcgetattr(fd, &tio) != 0) {
       const int error = errno;
       ::close(fd);
       return refuse(devicePath, error == ENOTTY ? failureText(Failure::SerialNotALine)
@@ -111,7 +113,7 @@ class TermiosSerialPort final : public SerialPort {
     // Whatever the program before left (flow control, parity, echo, character mapping) goes, so
     // that every byte passes both ways as it is.
     const termios wanted = rawLine(tio);
-    if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+    if (m_calls.tcsetattr(fd, TCSANOW, &wanted) != 0) {
       const int error = errno;
       ::close(fd);
       return refuse(devicePath, QString::fromLocal8Bit(std::strerror(error)));
@@ -119,7 +121,7 @@ class TermiosSerialPort final : public SerialPort {
     // tcsetattr succeeds when any part of the change took: what the line kept is read back.
     termios got{};
     const QString notTaken =
-        ::tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : QString::fromLocal8Bit(std::strerror(errno));
+        m_calls.tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : QString::fromLocal8Bit(std::strerror(errno));
     if (!notTaken.isEmpty()) {
       ::close(fd);
       return refuse(devicePath, QStringLiteral("%1 (%2)").arg(failureText(Failure::SerialNotRaw), notTaken));
@@ -133,7 +135,7 @@ class TermiosSerialPort final : public SerialPort {
 
   bool setLineSettings(const LineSettings& settings) override {
     termios tio{};
-    if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) return fail();
+    if (m_fd < 0 || m_calls.tcgetattr(m_fd, &tio) != 0) return fail();
     const speed_t code = speedCode(settings.baudRate);
     if (code == B0) {
       m_error = failureText(Failure::SerialBaudRate, {static_cast<long long>(settings.baudRate)});
@@ -159,14 +161,14 @@ class TermiosSerialPort final : public SerialPort {
     if (settings.parity != Parity::None) tio.c_cflag |= PARENB;
     if (settings.parity == Parity::Odd) tio.c_cflag |= PARODD;
     if (settings.stopBits == StopBits::Two) tio.c_cflag |= CSTOPB;
-    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) return fail();
+    if (m_calls.tcsetattr(m_fd, TCSANOW, &tio) != 0) return fail();
     return true;
   }
 
   LineSettings lineSettings() const override {
     LineSettings settings;
     termios tio{};
-    if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) return settings;
+    if (m_fd < 0 || m_calls.tcgetattr(m_fd, &tio) != 0) return settings;
     settings.baudRate = baudRateOf(::cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
       case CS5:
@@ -299,6 +301,7 @@ class TermiosSerialPort final : public SerialPort {
     return false;
   }
 
+  TermiosCalls m_calls;
   int m_fd = -1;
   SerialTimeouts m_timeouts;
   QString m_error;
@@ -306,6 +309,15 @@ class TermiosSerialPort final : public SerialPort {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> makeTermiosSerialPort() { return std::make_unique<TermiosSerialPort>(); }
+const TermiosCalls& TermiosCalls::system() {
+  static const TermiosCalls calls{::tcgetattr, ::tcsetattr};
+  return calls;
+}
+
+std::unique_ptr<SerialPort> makeTermiosSerialPortOver(const TermiosCalls& calls) {
+  return std::make_unique<TermiosSerialPort>(calls);
+}
+
+std::unique_ptr<SerialPort> makeTermiosSerialPort() { return makeTermiosSerialPortOver(TermiosCalls::system()); }
 
 }  // namespace platform

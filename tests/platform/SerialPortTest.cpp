@@ -11,6 +11,8 @@
 #include <numeric>
 
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/TermiosCalls.h"
+#include "support/CaseNames.h"
 #include "support/TempFolder.h"
 #include "support/panel/PtyPair.h"
 
@@ -51,6 +53,22 @@ std::unique_ptr<platform::SerialPort> openPort(const QString& path) {
   return port;
 }
 
+// Changes the line's settings as an earlier program would; they stay for the next open while the
+// pair holds the line.
+template <typename Change>
+void leaveLine(const QString& path, Change change) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios tio{};
+  bool changed = ::tcgetattr(fd, &tio) == 0;
+  if (changed) {
+    change(tio);
+    changed = ::tcsetattr(fd, TCSANOW, &tio) == 0;
+  }
+  ::close(fd);
+  ASSERT_TRUE(changed);
+}
+
 TEST(TermiosSerialPort, IsNotSharedWithASecondJournalDeskNorAnyOtherProgram) {
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
@@ -75,18 +93,12 @@ TEST(TermiosSerialPort, IsNotSharedWithASecondJournalDeskNorAnyOtherProgram) {
 TEST(TermiosSerialPort, CarriesEveryByteValueBothWaysWhateverTheLineWasLeftWith) {
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
-  {
-    const int fd = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios tio{};
-    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  ASSERT_NO_FATAL_FAILURE(leaveLine(pty.slavePath(), [](termios& tio) {
     tio.c_cflag |= CRTSCTS | CSTOPB | PARENB;
     tio.c_iflag |= IXON | IXOFF | IXANY | ICRNL | ISTRIP;
     tio.c_oflag |= OPOST | ONLCR;
     tio.c_lflag |= ICANON | ECHO | ISIG;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
-    ::close(fd);
-  }
+  }));
   ASSERT_TRUE(pty.slaveHasFlowControl());
   auto port = openPort(pty.slavePath());
   ASSERT_TRUE(port) << "open failed";
@@ -128,6 +140,62 @@ TEST(TermiosSerialPort, RefusesWhatIsNotASerialLine) {
   EXPECT_FALSE(missing->open(folder.file("ttyS9")));
   EXPECT_TRUE(missing->lastError().contains("No such file")) << missing->lastError().toStdString();
 }
+
+// A driver without some part of the raw set-up: it reports the change made, and the line keeps
+// the flags of Mask as it had them. A pty itself takes every flag the set-up changes, so it only
+// carries the rest here, and the open reads back the line as it really is.
+template <tcflag_t termios::*Field, tcflag_t Mask>
+int keepingTcsetattr(int fd, int when, const termios* wanted) {
+  termios applied = *wanted;
+  termios before{};
+  if (::tcgetattr(fd, &before) != 0) return -1;
+  applied.*Field = (wanted->*Field & ~Mask) | (before.*Field & Mask);
+  return ::tcsetattr(fd, when, &applied);
+}
+
+struct DriverCase {
+  const char* name;
+  int (*tcsetattr)(int fd, int when, const termios* tio);
+  const char* reason;
+};
+
+class OpenOverADriverThat : public ::testing::TestWithParam<DriverCase> {};
+
+// A line left with RTS/CTS and XON/XOFF flow control, echo and no CLOCAL, which the port must
+// all undo: a driver that keeps one of them would leave the reception waiting or losing bytes.
+TEST_P(OpenOverADriverThat, FailsNamingTheFlagAndLeavesTheLineFree) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  ASSERT_NO_FATAL_FAILURE(leaveLine(pty.slavePath(), [](termios& tio) {
+    tio.c_cflag |= CRTSCTS;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+    tio.c_iflag |= IXON | IXOFF;
+    tio.c_lflag |= ECHO;
+  }));
+  platform::TermiosCalls calls = platform::TermiosCalls::system();
+  calls.tcsetattr = GetParam().tcsetattr;
+  auto port = platform::makeTermiosSerialPortOver(calls);
+
+  EXPECT_FALSE(port->open(pty.slavePath()));
+  EXPECT_FALSE(port->isOpen());
+  const QString error = port->lastError();
+  EXPECT_TRUE(error.contains(pty.slavePath())) << error.toStdString();
+  EXPECT_TRUE(error.contains("линия не приняла настройку 8N1 без обработки")) << error.toStdString();
+  EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().reason))) << error.toStdString();
+  // Neither the lock nor the exclusive mark stays behind.
+  EXPECT_EQ(openAsOrdinaryUser(pty.slavePath()), 0);
+  auto next = platform::makeTermiosSerialPort();
+  EXPECT_TRUE(next->open(pty.slavePath())) << next->lastError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, OpenOverADriverThat,
+    ::testing::Values(
+        DriverCase{"KeepsRtsCts", keepingTcsetattr<&termios::c_cflag, CRTSCTS>, "драйвер оставил CRTSCTS"},
+        DriverCase{"DoesNotSetClocal", keepingTcsetattr<&termios::c_cflag, CLOCAL>, "драйвер не установил CLOCAL"},
+        DriverCase{"KeepsXonXoff", keepingTcsetattr<&termios::c_iflag, IXON | IXOFF>, "драйвер оставил IXON"},
+        DriverCase{"KeepsEcho", keepingTcsetattr<&termios::c_lflag, ECHO>, "драйвер оставил ECHO"}),
+    testing_support::byName);
 
 // The far end closing gives 0 bytes and POLLHUP at once, read after read; the read reports it
 // rather than waiting out its time-out (2 s here) or spinning through it.
