@@ -237,7 +237,7 @@ void SystemTypeWindow::showEvent(QShowEvent* event) {
 void SystemTypeWindow::FormShow() {
   // The grid no longer holds the download the archive save was enabled for.
   disableArcSaveButton();
-  m_mainGrid.clearBody();
+  clearJournalGrid();
   setTitles(m_mainGrid);
   setTitles(m_reportGrid);
 }

@@ -30,7 +30,7 @@ void SystemTypeWindow::fillDownloadBufferView() {
   tmpListB->addItems(items);
 }
 
-void SystemTypeWindow::clearJournalGrid() { m_mainGrid.clearBody(); }
+void SystemTypeWindow::clearJournalGrid() { m_archive.clearJournalGrid(m_mainGrid); }
 
 void SystemTypeWindow::setProgress(int percent) { pb1->setValue(std::clamp(percent, 0, 100)); }
 

@@ -37,6 +37,11 @@ bool ArchiveActions::readyForReport(const platform::TextGrid& grid) {
   return !m_refillOwed;
 }
 
+void ArchiveActions::clearJournalGrid(platform::TextGrid& grid) {
+  grid.clearBody();
+  m_refillOwed = false;
+}
+
 void ArchiveActions::enableSave(std::uint16_t journalVector, int journalRecords) {
   m_saveEnabled = true;
   m_journalVector = journalVector;

@@ -21,6 +21,10 @@ class ArchiveActions {
   // Before a report: a refill that failed is done again, so that a report never serves other rows
   // than the grid's. False after a box saying why the report cannot run.
   bool readyForReport(const platform::TextGrid& grid);
+  // Empties the grid's body (window shown, download begun). The working table keeps its rows, as
+  // it does when the grid is emptied after a refill that worked: a refill owed to the rows the
+  // grid held is owed no more, so a report does not empty the table for a blank grid.
+  void clearJournalGrid(platform::TextGrid& grid);
 
   // The save is allowed for the download now in the grid: its journal vector and the number of
   // records in its journal ring.

@@ -79,24 +79,31 @@ INSTANTIATE_TEST_SUITE_P(Archives, SampleDataIsWritten,
                                            Before{"AnArchiveWithoutEvents", [](const ArchiveDb& db) { db.connect(); }}),
                          testing_support::byName);
 
-// An archive that holds events is the user's: the maker writes nothing and says which file.
+// An archive that holds events is the user's, whichever of its tables holds them: the maker writes
+// nothing and says which file.
 class SampleDataRefuses : public ::testing::TestWithParam<Before> {};
 
 TEST_P(SampleDataRefuses, AnArchiveHoldingEventsAndWritesNothing) {
   testing_support::TempFolder program;
   const ArchiveDb db(ArchiveDb::pathIn(program.path()));
   GetParam().prepare(db);
-  const std::vector<EventFields> working = db.currentTable();
-  const std::vector<EventFields> nx = db.archive(SystemType::NX);
+  const QByteArray archive = program.read("Reports/MessArc.db");
 
   const MakerRun run = makeSampleData(program.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.errors.contains(db.path())) << run.errors.toStdString();
-  EXPECT_EQ(db.currentTable(), working);
-  EXPECT_EQ(db.archive(SystemType::NX), nx);
-  EXPECT_TRUE(db.archive(SystemType::Q).empty());
+  EXPECT_TRUE(program.read("Reports/MessArc.db") == archive) << "the archive was written";
   EXPECT_FALSE(QFile::exists(program.file("Reports/sample-Q.rpt")));
   EXPECT_FALSE(QFile::exists(program.file("sample-NXM.mes")));
+}
+
+// The user's event saved into the type's archive, and nothing else.
+std::function<void(const ArchiveDb&)> archiveHoldsAnEvent(SystemType type) {
+  return [type](const ArchiveDb& db) {
+    platform::TextGrid grid(station::report_file::kFields, 2);
+    oneRowGrid(grid);
+    db.saveToArchive(type, grid, 7, 0);
+  };
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, SampleDataRefuses,
@@ -104,12 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Archives, SampleDataRefuses,
                                                   [](const ArchiveDb& db) {
                                                     db.refillCurrentTable(std::vector{kUsersEvent});
                                                   }},
-                                           Before{"AnotherTypesArchiveHoldsAnEvent",
-                                                  [](const ArchiveDb& db) {
-                                                    platform::TextGrid grid(station::report_file::kFields, 2);
-                                                    oneRowGrid(grid);
-                                                    db.saveToArchive(SystemType::NX, grid, 7, 0);
-                                                  }}),
+                                           Before{"TheQArchiveHoldsAnEvent", archiveHoldsAnEvent(SystemType::Q)},
+                                           Before{"TheNxArchiveHoldsAnEvent", archiveHoldsAnEvent(SystemType::NX)},
+                                           Before{"TheNxmArchiveHoldsAnEvent", archiveHoldsAnEvent(SystemType::NXM)}),
                          testing_support::byName);
 
 }  // namespace

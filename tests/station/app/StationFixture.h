@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "station/app/StationApplication.h"
@@ -61,12 +62,15 @@ class StationFixture : public ::testing::Test {
     EXPECT_EQ(box.defaultButton, 1);
   }
 
-  // Opens the chosen window through the boot window and closes it again at once.
-  SystemTypeWindow* chooseAndOpen(int item) {
+  // Opens the chosen window through the boot window, runs `whileShown` in it and closes it again.
+  SystemTypeWindow* chooseAndOpen(int item, const std::function<void(SystemTypeWindow&)>& whileShown = {}) {
     SystemTypeWindow* shown = nullptr;
     auto c = QObject::connect(&app->bootForm(), &BootForm::systemWindowShown, [&](SystemTypeWindow* w) {
       shown = w;
-      QTimer::singleShot(0, w, [w] { w->reject(); });
+      QTimer::singleShot(0, w, [w, &whileShown] {
+        if (whileShown) whileShown(*w);
+        w->reject();
+      });
     });
     app->bootForm().SysTypeRdG->setItemIndex(item);
     app->bootForm().SysTypeRdGClick();

@@ -20,6 +20,7 @@
 #include "platform/ui/TraceMemo.h"
 #include "station/app/StationApplication.h"
 #include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportFile.h"
 #include "station/decode/JournalDecoder.h"
 #include "station/texts/Language.h"
 #include "support/RecordingShell.h"
@@ -274,6 +275,14 @@ void loadQDevice(testing_support::UsbDeviceEmulator& device, std::vector<std::ui
   device.setTables({table(1, journal), table(2, names), table(3, pointers), table(4, additional), table(5, devices)});
 }
 
+// A report of every day the period combos can give.
+void reportWholePeriod(SystemTypeWindow& w) {
+  w.ByDate->click();
+  for (QComboBox* from : {w.DateFrom, w.MonthFrom, w.YearFrom}) from->setCurrentIndex(0);
+  for (QComboBox* to : {w.DateTo, w.MonthTo, w.YearTo}) to->setCurrentIndex(to->count() - 1);
+  w.CreateReportButton->click();
+}
+
 }  // namespace
 
 TEST_F(StationFixture, DownloadFillsTheJournalAndTheArchiveTakesItOnce) {
@@ -332,13 +341,44 @@ TEST_F(StationFixture, AReportAfterARefillThatFailedServesTheJournalOnView) {
       << dialogs.boxes[0].text.toStdString();
   ASSERT_EQ(q.journalGrid().rows(), 4);
 
-  q.ByDate->click();
-  for (QComboBox* from : {q.DateFrom, q.MonthFrom, q.YearFrom}) from->setCurrentIndex(0);
-  for (QComboBox* to : {q.DateTo, q.MonthTo, q.YearTo}) to->setCurrentIndex(to->count() - 1);
-  q.CreateReportButton->click();
+  reportWholePeriod(q);
   EXPECT_EQ(dialogs.boxes.size(), 1u);
   ASSERT_EQ(q.reportGrid().rows(), 4);
   for (int r = 1; r < 4; ++r) EXPECT_EQ(q.reportGrid().rowTexts(r).mid(1), q.journalGrid().rowTexts(r).mid(1)) << r;
+}
+
+// The same lock while a report file is opened, and the window closed and shown again before the
+// report: showing empties the journal, and the working table keeps its rows as it does after any
+// opening, so the report serves them and does not empty the table for the blank journal.
+TEST_F(StationFixture, AReportAfterTheWindowIsShownAgainServesTheWorkingTableAsItStands) {
+  SystemTypeWindow& q = app->MainFormQ();
+  const ArchiveDb db(ArchiveDb::pathIn(dir.path()));
+  std::vector<EventFields> kept;
+  for (int i = 1; i <= 2000; ++i)
+    kept.push_back({"01.01.08", "10:00:00", QStringLiteral("kept %1").arg(i), "", "", ""});
+  db.refillCurrentTable(kept);
+  platform::TextGrid file(report_file::kFields, 2);
+  file.setRowTexts(1, {"1", "02.01.08", "11:00:00", "opened", "", "", ""});
+  ASSERT_TRUE(platform::writeTextLines(dir.file("Reports/opened.rpt"), report_file::lines(file)).ok);
+
+  chooseAndOpen(2, [&](SystemTypeWindow& shown) {
+    testing_support::SqliteLock lock(db.path());
+    ASSERT_TRUE(lock.held()) << lock.errors().toStdString();
+    dialogs.fileNames = {dir.file("Reports/opened.rpt")};
+    shown.OpenButton->click();
+  });
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].text.endsWith(db.path() + ": database is locked"))
+      << dialogs.boxes[0].text.toStdString();
+  ASSERT_EQ(q.journalGrid().cell(3, 1), "opened");
+
+  chooseAndOpen(2, reportWholePeriod);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(db.currentTable().size(), kept.size());
+  ASSERT_EQ(q.reportGrid().rows(), 2001);
+  for (int r = 1; r <= 2000; ++r) {
+    ASSERT_EQ(q.reportGrid().rowTexts(r).mid(1), kept[static_cast<std::size_t>(r - 1)]) << r;
+  }
 }
 
 // The Зорган-Q window lets clicks through while it reads the journal; none of the file, export or

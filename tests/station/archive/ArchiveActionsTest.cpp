@@ -124,6 +124,24 @@ TEST_F(ArchiveActionsTest, ASaveThatFailsStoresNothingAndCanBeTriedAgain) {
   EXPECT_EQ(db.storedVector(SystemType::Q), 7);
 }
 
+// A refill that failed is owed to the rows the grid held: once the grid is emptied, a report
+// serves the working table as it stands, as after a refill that worked.
+TEST_F(ArchiveActionsTest, EmptyingTheGridEndsTheRefillOwedAndTheWorkingTableStands) {
+  ASSERT_TRUE(actions.refreshCurrentTable(*journalGrid(3)));
+  const QByteArray intact = folder.read("Reports/MessArc.db");
+  folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
+  auto grid = journalGrid(5);
+  EXPECT_FALSE(actions.refreshCurrentTable(*grid));
+  folder.writeBytes("Reports/MessArc.db", intact);
+
+  actions.clearJournalGrid(*grid);
+  EXPECT_EQ(grid->rows(), 6);
+  EXPECT_EQ(grid->cell(3, 1), "");
+  EXPECT_TRUE(actions.readyForReport(*grid));
+  EXPECT_EQ(eventNames(db.currentTable()), names(1, 3));
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
 TEST_F(ArchiveActionsTest, ADatabaseFailureShowsTheErrorBoxNamingTheFile) {
   QDir().mkpath(folder.file("Reports"));
   folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
