@@ -512,24 +512,25 @@ const LongNameCase kLongNames[] = {
 class LongName : public ::testing::TestWithParam<std::tuple<FileSystemCase, LongNameCase>> {};
 
 TEST_P(LongName, SavesEveryTimeAndItsLeftoversGo) {
-  const auto& [fileSystem, c] = GetParam();
+  const WriterCalls& calls = std::get<0>(GetParam()).calls;
+  const LongNameCase& c = std::get<1>(GetParam());
   TempFolder dir;
   const QString path = dir.file(c.fileName);
   ASSERT_LE(QFile::encodeName(c.fileName).size(), 255);
   for (int i = 0; i < 20; ++i) {
-    const WriteResult r = save(path, QByteArray::number(i), fileSystem.calls);
+    const WriteResult r = save(path, QByteArray::number(i), calls);
     ASSERT_TRUE(r.ok) << i << ": " << r.message().toStdString();
   }
   EXPECT_EQ(dir.read(c.fileName), "19");
   // A save whose program ends before the commit leaves its new content under a hidden name.
   const auto left = testing_support::runInChildProcess([] { return true; },
                                                        [&] {
-                                                         auto* file = new FileReplacement(path, fileSystem.calls);
+                                                         auto* file = new FileReplacement(path, calls);
                                                          return QByteArray(file->write("left").ok ? "ok" : "failed");
                                                        });
   ASSERT_EQ(left.answer, "ok");
   ASSERT_EQ(entries(dir).size(), 2);
-  ASSERT_TRUE(save(path, "last", fileSystem.calls).ok);
+  ASSERT_TRUE(save(path, "last", calls).ok);
   EXPECT_EQ(entries(dir), QStringList{c.fileName});
 }
 
