@@ -328,6 +328,12 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   if (!target) return failed(errno);
   m_target = *target;
   m_folder = folderOf(m_target);
+  // A content over the process's file size limit is refused before anything is written: the
+  // write past the limit would fail part way, and the system's signal for it ends the program.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(bytes.size()) > limit.rlim_cur)
+    return failed(EFBIG);
   m_prefix = stagedPrefix(m_folder, fileNameOf(m_target));
 
   struct stat existing {};
@@ -391,10 +397,6 @@ WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
 // content is taken now, so a disk, quota or file size limit that has no room refuses before a
 // byte of the file changes.
 WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      static_cast<rlim_t>(bytes.size()) > limit.rlim_cur)
-    return failed(EFBIG);
   // A file system that cannot reserve (some network ones) is written without it.
   if (!bytes.isEmpty() && m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -24,7 +25,6 @@
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
 #include "support/ChildProcess.h"
-#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/WithoutRoot.h"
 
@@ -627,17 +627,36 @@ INSTANTIATE_TEST_SUITE_P(Files, InFileOnAFullDisk,
                                            NoRoomCase{"FileWithASecondName", false}),
                          testing_support::byName);
 
-// A file size limit refuses the content written into the file before a byte of it changes.
-TEST(FileReplacement, InFileOverTheSizeLimitRefusesBeforeAByteChanges) {
+// A content over the file size limit is refused before a byte is written, either way: the
+// program lives on (the system's signal for a write past the limit is left as the program has
+// it, which ends it) and the file is as it was.
+class OverTheSizeLimit : public ::testing::TestWithParam<FileSystemCase> {};
+
+TEST_P(OverTheSizeLimit, IsRefusedBeforeAByteIsWritten) {
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
   ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("Y.mes")).constData()), 0);
-  const QStringList seen = testing_support::runWithFileSizeLimit(
-      1000, [&] { return QStringList{writeFileBytes(path, QByteArray(5000, 'n')).error}; });
-  EXPECT_EQ(seen, QStringList{"File too large"});
+  const QString single = dir.writeBytes("Z.mes", "earlier");
+  const auto limitFiles = [] {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  const WriterCalls& calls = GetParam().calls;
+  const auto child = testing_support::runInChildProcess(limitFiles, [&] {
+    // X.mes has a second name and is written into; Z.mes is replaced.
+    return save(path, QByteArray(5000, 'n'), calls).error.toUtf8() + '|' +
+           save(single, QByteArray(5000, 'n'), calls).error.toUtf8();
+  });
+  EXPECT_TRUE(child.ok);
+  EXPECT_EQ(child.answer, "File too large|File too large");
   EXPECT_EQ(dir.read("X.mes"), "earlier");
-  EXPECT_EQ(dir.read("Y.mes"), "earlier");
+  EXPECT_EQ(dir.read("Z.mes"), "earlier");
+  EXPECT_EQ(entries(dir), QStringList({"X.mes", "Y.mes", "Z.mes"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, OverTheSizeLimit, ::testing::ValuesIn(kFileSystems), testing_support::byName);
 
 // Each step of writing into the file itself is checked: a reservation refused leaves the file as
 // it was; a later step failing fails the save with its reason.
