@@ -236,20 +236,22 @@ FileReplacement::FileReplacement(QString path, const WriterCalls& calls) : m_pat
 
 FileReplacement::~FileReplacement() { discard(); }
 
-void FileReplacement::discard() {
-  // The name goes before the lock, so no other save takes it for a leftover meanwhile.
+void FileReplacement::dropStaged() {
   if (!m_staged.isEmpty()) ::unlink(m_staged.constData());
   m_staged.clear();
+}
+
+void FileReplacement::discard() {
+  // The name goes before the lock, so no other save takes it for a leftover meanwhile.
+  dropStaged();
   if (m_lock >= 0) ::close(m_lock);
   m_lock = -1;
   if (m_file >= 0) ::close(m_file);
   m_file = -1;
-  m_inFile = false;
   m_content.clear();
 }
 
 WriteResult FileReplacement::failed(int errorNumber) {
-  discard();
   return refused(Failure::FileNotWritten, qt_error_string(errorNumber));
 }
 
@@ -370,8 +372,7 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
     if (fd >= 0) {
       if (carryOver(existing, m_file, fd)) return stageReplacement(fd, bytes);
       ::close(fd);
-      if (!m_staged.isEmpty()) ::unlink(m_staged.constData());
-      m_staged.clear();
+      dropStaged();
     }
   }
   return reserveInFile(bytes);
@@ -401,7 +402,6 @@ WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
   if (!bytes.isEmpty() && m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)
     return failed(errno);
-  m_inFile = true;
   m_content = bytes.toByteArray();
   return succeeded(m_path);
 }
@@ -421,7 +421,8 @@ WriteResult FileReplacement::commitInFile() {
 }
 
 WriteResult FileReplacement::commit() {
-  if (m_inFile) return commitInFile();
+  // A written content still holds the file itself only when it goes into it.
+  if (m_file >= 0) return commitInFile();
   if (m_staged.isEmpty()) return failed(ENOENT);
   if (m_calls.rename(m_staged.constData(), m_target.constData()) != 0) return failed(errno);
   m_staged.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArrayView>
@@ -117,6 +116,7 @@ class FileReplacement {
   WriteResult failed(int errorNumber);
   WriteResult refused(Failure failure, const QString& why);
   void discard();
+  void dropStaged();
   WriteResult refusedAsNotAFile(mode_t mode);
   int createStaged();
   bool nameStaged(int fd);
@@ -131,9 +131,10 @@ class FileReplacement {
   QByteArray m_prefix;  // what its hidden names start with, after the dot
   QByteArray m_staged;  // the new content's name until it is committed
   int m_lock = -1;      // holds the staged file's lock until it is committed or dropped
-  int m_file = -1;      // the file itself, open for writing while the save is under way
-  bool m_inFile = false;
-  QByteArray m_content;  // what the commit writes into the file itself
+  // The file itself, open for writing while the save is under way; after write() only when the
+  // content goes into it, and then m_content is what the commit writes.
+  int m_file = -1;
+  QByteArray m_content;
 };
 
 // Writes the whole file or nothing: a failed write leaves an existing file as it was.

@@ -23,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 speed_t speedCode(int baudRate) {
   switch (baudRate) {
     case 300:
@@ -92,40 +94,26 @@ class TermiosSerialPort final : public SerialPort {
     close();
     const QByteArray path = QFile::encodeName(devicePath);
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EBUSY) return refuse(devicePath, failureText(Failure::SerialPortBusy));
-      return refuse(devicePath, QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    if (fd < 0) return refuse(devicePath, errno == EBUSY ? failureText(Failure::SerialPortBusy) : systemReason(errno));
+    const auto refuseOpen = [&](const QString& why) {
+      ::close(fd);
+      return refuse(devicePath, why);
+    };
     // Not shared: another JournalDesk is kept out by the lock, any other program by TIOCEXCL.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return refuse(devicePath, error == EWOULDBLOCK ? failureText(Failure::SerialPortBusy)
-                                                     : QString::fromLocal8Bit(std::strerror(error)));
-    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      return refuseOpen(errno == EWOULDBLOCK ? failureText(Failure::SerialPortBusy) : systemReason(errno));
     termios tio{};
-    if (m_calls.tcgetattr(fd, &tio) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return refuse(devicePath, error == ENOTTY ? failureText(Failure::SerialNotALine)
-                                                : QString::fromLocal8Bit(std::strerror(error)));
-    }
+    if (m_calls.tcgetattr(fd, &tio) != 0)
+      return refuseOpen(errno == ENOTTY ? failureText(Failure::SerialNotALine) : systemReason(errno));
     // Whatever the program before left (flow control, parity, echo, character mapping) goes, so
     // that every byte passes both ways as it is.
     const termios wanted = rawLine(tio);
-    if (m_calls.tcsetattr(fd, TCSANOW, &wanted) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return refuse(devicePath, QString::fromLocal8Bit(std::strerror(error)));
-    }
+    if (m_calls.tcsetattr(fd, TCSANOW, &wanted) != 0) return refuseOpen(systemReason(errno));
     // tcsetattr succeeds when any part of the change took: what the line kept is read back.
     termios got{};
-    const QString notTaken =
-        m_calls.tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : QString::fromLocal8Bit(std::strerror(errno));
-    if (!notTaken.isEmpty()) {
-      ::close(fd);
-      return refuse(devicePath, QStringLiteral("%1 (%2)").arg(failureText(Failure::SerialNotRaw), notTaken));
-    }
+    const QString notTaken = m_calls.tcgetattr(fd, &got) == 0 ? rawLineNotTaken(wanted, got) : systemReason(errno);
+    if (!notTaken.isEmpty())
+      return refuseOpen(QStringLiteral("%1 (%2)").arg(failureText(Failure::SerialNotRaw), notTaken));
     ::ioctl(fd, TIOCEXCL);
     m_fd = fd;
     return true;
@@ -297,7 +285,7 @@ class TermiosSerialPort final : public SerialPort {
   }
 
   bool fail(int error = errno) {
-    m_error = QString::fromLocal8Bit(std::strerror(error));
+    m_error = systemReason(error);
     return false;
   }
 

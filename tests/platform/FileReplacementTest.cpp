@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,6 +24,7 @@
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/WithoutRoot.h"
 
@@ -38,9 +38,9 @@ template <typename Case>
 requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// What a folder holds, hidden names and links included.
-QStringList entries(const TempFolder& dir) {
-  return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+// A second name for a file.
+bool makeHardLink(const QString& file, const QString& name) {
+  return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
 }
 
 WriteResult save(const QString& path, QByteArrayView bytes, const WriterCalls& calls) {
@@ -117,7 +117,7 @@ TEST_P(FailedCall, FailsWithTheReasonAndKeepsTheEarlierFile) {
   EXPECT_EQ(written.error, QString::fromLatin1(failure.reason));
   EXPECT_FALSE(file.commit().ok);
   EXPECT_EQ(dir.read("X.mes"), "earlier");
-  EXPECT_EQ(entries(dir), QStringList{"X.mes"});
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FailedCall,
@@ -161,7 +161,7 @@ TEST_P(WriteProtected, RefusedAsOpeningForWritingIs) {
     EXPECT_EQ(seen, "written");
     EXPECT_EQ(dir.read("Archive_Message-NXM.mes"), "new\r\n");
   }
-  EXPECT_EQ(entries(dir), QStringList{"Archive_Message-NXM.mes"});
+  EXPECT_EQ(dir.entries(), QStringList{"Archive_Message-NXM.mes"});
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, c.mode);
@@ -190,7 +190,7 @@ TEST(FileReplacement, KeepsTheOwnerAndGroupWhereTheSystemLets) {
   EXPECT_EQ(info.st_gid, 5678u);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.read("Settings.set"), "new\r\n");
-  EXPECT_EQ(entries(dir), QStringList{"Settings.set"});
+  EXPECT_EQ(dir.entries(), QStringList{"Settings.set"});
 }
 
 // A save onto a symbolic link writes the file the link names, creating it when it is missing;
@@ -218,7 +218,7 @@ TEST_P(WrittenThroughLinks, TheLinkedFileTakesTheContent) {
   EXPECT_EQ(dir.read(QString::fromLatin1(c.written)), "new\r\n");
   for (const auto& link : c.links) EXPECT_TRUE(QFileInfo(dir.file(QString::fromLatin1(link.first))).isSymLink());
   // Nothing is left beside the links and the file.
-  EXPECT_EQ(entries(dir).size() + QDir(dir.file("sub")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+  EXPECT_EQ(dir.entries().size() + QDir(dir.file("sub")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
             c.links.size() + 2);
 }
 
@@ -260,7 +260,7 @@ TEST_P(Leftovers, ACompletedSaveRemovesThemButNotASaveUnderWay) {
   EXPECT_EQ(dir.read("X.mes"), "first");
   ASSERT_TRUE(underWay.commit().ok);
   EXPECT_EQ(dir.read("X.mes"), "second");
-  EXPECT_EQ(entries(dir),
+  EXPECT_EQ(dir.entries(),
             QStringList({".X.mes.00ff.tmp", ".X.mes.1f2e3d.tmp", ".X.mes.2024.tmp", ".X.mes.cafe.tmp",
                          ".X.mes.journal-save-0123456789ABCDEF.tmp", ".X.mes.journal-save-0123456789abcde.tmp",
                          ".X.mes.notes.tmp", ".Y.mes.journal-save-0123456789abcdef.tmp", "X.mes", "X.mes.bak"}));
@@ -306,10 +306,10 @@ TEST_P(Leftovers, KilledSavesLeaveNothingOnceASaveCompletes) {
     child.kill();
     ASSERT_TRUE(isWhole(dir.read("X.mes"))) << round;
   }
-  const qsizetype left = entries(dir).size() - 1;
+  const qsizetype left = dir.entries().size() - 1;
   EXPECT_GE(left, 1);  // at least the last save, stopped before its commit
   ASSERT_TRUE(save(path, "last", GetParam().calls).ok);
-  EXPECT_EQ(entries(dir), QStringList{"X.mes"}) << left << " left before the last save";
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"}) << left << " left before the last save";
   EXPECT_EQ(dir.read("X.mes"), "last");
 }
 
@@ -385,12 +385,12 @@ TEST_P(CarriedOver, TheNewContentKeepsAllTheFileCarries) {
   }
   ASSERT_EQ(::setxattr(name.constData(), "user.note", "kept", 4, 0), 0);
   if (c.secondName) {
-    ASSERT_EQ(::link(name.constData(), QFile::encodeName(folder + "/Second.rpt").constData()), 0);
+    ASSERT_TRUE(makeHardLink(path, folder + "/Second.rpt"));
   }
   ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderOwner), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
   const std::string before = carried(path);
-  const QStringList namesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QStringList namesBefore = dir.entries("f");
 
   const auto saveIt = [&path] {
     const WriteResult r = writeTextLines(path, {"new"});
@@ -402,7 +402,7 @@ TEST_P(CarriedOver, TheNewContentKeepsAllTheFileCarries) {
   if (c.secondName) {
     EXPECT_EQ(dir.read("f/Second.rpt"), "new\r\n");
   }
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), namesBefore);
+  EXPECT_EQ(dir.entries("f"), namesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CarriedOver, ::testing::ValuesIn(kCarried), testing_support::byName);
@@ -418,7 +418,7 @@ TEST(FileReplacement, ANewFileAFolderRefusesNamesTheFolder) {
             QStringLiteral("Не удаётся создать файл \"%1\": папка \"%2\" не принимает новых файлов. Permission denied")
                 .arg(path, dir.path())
                 .toStdString());
-  EXPECT_TRUE(entries(dir).isEmpty());
+  EXPECT_TRUE(dir.entries().isEmpty());
 }
 
 // A target the writer must not replace by a regular file: refused at once with its name and why,
@@ -469,7 +469,7 @@ const RefusedCase kRefused[] = {
 // What a folder's entries are, each with its kind and device number.
 std::string kinds(const TempFolder& dir) {
   std::string out;
-  for (const QString& entry : entries(dir)) {
+  for (const QString& entry : dir.entries()) {
     struct stat info {};
     ::lstat(QFile::encodeName(dir.file(entry)).constData(), &info);
     out += entry.toStdString() + ':' + std::to_string(info.st_mode & S_IFMT) + ':' + std::to_string(info.st_rdev) + ' ';
@@ -529,9 +529,9 @@ TEST_P(LongName, SavesEveryTimeAndItsLeftoversGo) {
                                                          return QByteArray(file->write("left").ok ? "ok" : "failed");
                                                        });
   ASSERT_EQ(left.answer, "ok");
-  ASSERT_EQ(entries(dir).size(), 2);
+  ASSERT_EQ(dir.entries().size(), 2);
   ASSERT_TRUE(save(path, "last", calls).ok);
-  EXPECT_EQ(entries(dir), QStringList{c.fileName});
+  EXPECT_EQ(dir.entries(), QStringList{c.fileName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LongName,
@@ -568,7 +568,7 @@ TEST_P(Leftovers, SavesAtOnceAllComplete) {
   const QByteArray last = dir.read("X.mes");
   EXPECT_EQ(last.size(), 1000);
   EXPECT_EQ(last.count(last[0]), 1000);
-  EXPECT_EQ(entries(dir), QStringList{"X.mes"});
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"});
 }
 
 // Written into the file itself, the content's room is taken first: where there is none, the
@@ -596,19 +596,15 @@ TEST_P(InFileOnAFullDisk, RefusesBeforeAByteChanges) {
   const auto fillAndSave = [&]() -> QByteArray {
     const QString path = dir.file("Archive.rpt");
     const QByteArray earlier(20000, 'e');
-    if (!dir.writeBytes("Archive.rpt", earlier).size()) return "no file";
-    if (c.byOrdinaryUser) {
-      if (::chown(QFile::encodeName(path).constData(), kUser, kUser) != 0) return "no chown";
-    } else if (::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("Second.rpt")).constData()) !=
-               0) {
-      return "no link";
-    }
+    dir.writeBytes("Archive.rpt", earlier);
+    if (c.byOrdinaryUser ? !testing_support::giveToOrdinaryUser(path) : !makeHardLink(path, dir.file("Second.rpt")))
+      return "not set up";
     QFile filler(dir.file("filler"));
     if (!filler.open(QIODevice::WriteOnly)) return "no filler";
     while (filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
     }
     filler.close();
-    if (c.byOrdinaryUser && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) return "root kept";
+    if (c.byOrdinaryUser && !testing_support::dropRoot()) return "root kept";
     QByteArray out;
     const WriteResult larger = writeFileBytes(path, QByteArray(200000, 'n'));
     out += larger.ok ? "written" : larger.error.toUtf8();
@@ -635,25 +631,21 @@ class OverTheSizeLimit : public ::testing::TestWithParam<FileSystemCase> {};
 TEST_P(OverTheSizeLimit, IsRefusedBeforeAByteIsWritten) {
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
-  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("Y.mes")).constData()), 0);
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
   const QString single = dir.writeBytes("Z.mes", "earlier");
-  const auto limitFiles = [] {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 1000;
-    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  };
   const WriterCalls& calls = GetParam().calls;
-  const auto child = testing_support::runInChildProcess(limitFiles, [&] {
-    // X.mes has a second name and is written into; Z.mes is replaced.
-    return save(path, QByteArray(5000, 'n'), calls).error.toUtf8() + '|' +
-           save(single, QByteArray(5000, 'n'), calls).error.toUtf8();
-  });
+  const auto child =
+      testing_support::runInChildProcess([] { return testing_support::limitFileSize(1000); },
+                                         [&] {
+                                           // X.mes has a second name and is written into; Z.mes is replaced.
+                                           return save(path, QByteArray(5000, 'n'), calls).error.toUtf8() + '|' +
+                                                  save(single, QByteArray(5000, 'n'), calls).error.toUtf8();
+                                         });
   EXPECT_TRUE(child.ok);
   EXPECT_EQ(child.answer, "File too large|File too large");
   EXPECT_EQ(dir.read("X.mes"), "earlier");
   EXPECT_EQ(dir.read("Z.mes"), "earlier");
-  EXPECT_EQ(entries(dir), QStringList({"X.mes", "Y.mes", "Z.mes"}));
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes", "Z.mes"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, OverTheSizeLimit, ::testing::ValuesIn(kFileSystems), testing_support::byName);
@@ -705,7 +697,7 @@ TEST_P(InFileCall, FailsWithTheReason) {
   const InFileCallCase& c = GetParam();
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
-  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("Y.mes")).constData()), 0);
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
   FileReplacement file(path, c.calls);
   const WriteResult written = file.write(QByteArray(100000, 'n'));
   EXPECT_EQ(written.ok, !c.refusedBeforeCommit);
@@ -715,7 +707,7 @@ TEST_P(InFileCall, FailsWithTheReason) {
   if (c.refusedBeforeCommit) {
     EXPECT_EQ(dir.read("X.mes"), "earlier");
   }
-  EXPECT_EQ(entries(dir), QStringList({"X.mes", "Y.mes"}));
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, InFileCall, ::testing::ValuesIn(kInFileCalls), testing_support::byName);

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "platform/serial/TermiosCalls.h"
 #include "support/CaseNames.h"
 #include "support/TempFolder.h"
+#include "support/WithoutRoot.h"
 #include "support/panel/PtyPair.h"
 
 namespace {
@@ -27,22 +27,16 @@ constexpr platform::SerialTimeouts kTimeouts{1000, 100, 10, 100, 10};
 // opens from a child that has given its rights away.
 int openAsOrdinaryUser(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
-  auto tryOpen = [&] {
+  if (::geteuid() == 0) ::chmod(name.constData(), 0666);
+  const std::string seen = testing_support::runWithoutRoot([&] {
     const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno;
+    if (fd < 0) return std::to_string(errno);
     ::close(fd);
-    return 0;
-  };
-  if (::geteuid() != 0) return tryOpen();
-  ::chmod(name.constData(), 0666);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
-    ::_exit(tryOpen());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return std::string("0");
+  });
+  bool number = false;
+  const int error = QString::fromStdString(seen).toInt(&number);
+  return number ? error : -1;
 }
 
 std::unique_ptr<platform::SerialPort> openPort(const QString& path) {

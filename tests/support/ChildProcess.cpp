@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDataStream>
+#include <QIODevice>
 #include <cerrno>
 #include <csignal>
 #include <exception>
@@ -53,6 +55,21 @@ ChildResult runInChildProcess(const std::function<bool()>& prepare, const std::f
   }
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
+}
+
+std::optional<QStringList> runLinesInChildProcess(const std::function<bool()>& prepare,
+                                                  const std::function<QStringList()>& body) {
+  const ChildResult child = runInChildProcess(prepare, [&body] {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << body();
+    return bytes;
+  });
+  if (!child.ok) return std::nullopt;
+  QStringList lines;
+  QDataStream in(child.answer);
+  in >> lines;
+  return lines;
 }
 
 ChildToKill::ChildToKill(const std::function<void(const Reached& reached)>& body) {

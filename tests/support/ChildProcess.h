@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace testing_support {
 
@@ -18,6 +20,11 @@ struct ChildResult {
   QByteArray answer;
 };
 ChildResult runInChildProcess(const std::function<bool()>& prepare, const std::function<QByteArray()>& body);
+
+// The same for a body that saw several texts: they come back one by one. Nothing when the child
+// could not be run, could not prepare, or died.
+std::optional<QStringList> runLinesInChildProcess(const std::function<bool()>& prepare,
+                                                  const std::function<QStringList()>& body);
 
 // A child that the test ends with SIGKILL in the middle of its work, as a crash or the user's
 // kill ends a program. `body` runs in a forked child and calls `reached` at each point the test

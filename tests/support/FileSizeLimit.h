@@ -11,4 +11,8 @@ namespace testing_support {
 // comes back through a pipe; a child that dies or says nothing gives {"child failed"}.
 QStringList runWithFileSizeLimit(long limitBytes, const std::function<QStringList()>& work);
 
+// Lets the files of this process grow no further than `limitBytes`, leaving SIGXFSZ as it is: for a
+// child that shows the program itself never writes past the limit. False when it could not.
+bool limitFileSize(long limitBytes);
+
 }  // namespace testing_support

@@ -22,6 +22,11 @@ class TempFolder {
     f.write(bytes);
     return f.fileName();
   }
+  // What the folder (or its subfolder `sub`) holds, by name: hidden names, links and nodes too.
+  QStringList entries(const QString& sub = {}) const {
+    return QDir(sub.isEmpty() ? path() : file(sub))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
   QByteArray read(const QString& name) const {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -15,15 +16,18 @@ namespace testing_support {
 constexpr uid_t kOrdinaryUser = 65534;
 constexpr gid_t kOrdinaryGroup = 65534;
 
+// Gives this process an ordinary user's rights: under root it takes the user and group 65534 and
+// no other group. True when it has them (at once when the tests do not run as root). Meant for a
+// child process: root cannot be had back.
+inline bool dropRoot() {
+  return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kOrdinaryGroup) == 0 && setuid(kOrdinaryUser) == 0);
+}
+
 // Runs `body` in a child process with an ordinary user's rights and returns the text it returned.
-// Root may write any file whatever its mode, so a file the user may only read is tried this way:
-// under root the child takes the user and group 65534 first. `body` must not use the test
-// framework; what it saw goes back as its text. A child that could not drop root or ended
-// abnormally returns a text saying so, which no test expects.
+// Root may write any file whatever its mode, so a file the user may only read is tried this way.
+// `body` must not use the test framework; what it saw goes back as its text. A child that could
+// not drop root or ended abnormally returns a text saying so, which no test expects.
 inline std::string runWithoutRoot(const std::function<std::string()>& body) {
-  const auto dropRoot = [] {
-    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kOrdinaryGroup) == 0 && setuid(kOrdinaryUser) == 0);
-  };
   const auto answer = [&body] {
     const std::string out = body();
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
@@ -32,6 +36,12 @@ inline std::string runWithoutRoot(const std::function<std::string()>& body) {
   const std::string out = child.answer.toStdString();
   if (!child.ok) return "<child could not drop root or ended abnormally> " + out;
   return out;
+}
+
+// The same for a body that saw several texts: they come back as they were, one by one.
+inline QStringList runLinesWithoutRoot(const std::function<QStringList()>& body) {
+  return runLinesInChildProcess(dropRoot, body)
+      .value_or(QStringList{QStringLiteral("<child could not drop root or ended abnormally>")});
 }
 
 // Lets everyone read a file and the folders above it up to `root` (a test's temporary folder is

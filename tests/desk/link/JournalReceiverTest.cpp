@@ -7,6 +7,7 @@
 #include "desk/link/JournalReceiver.h"
 #include "platform/serial/FtdiLibrary.h"
 #include "platform/serial/SerialLinks.h"
+#include "support/CaseNames.h"
 #include "support/panel/PanelFrames.h"
 #include "support/panel/ScriptedFtdiLibrary.h"
 #include "support/panel/ScriptedLink.h"
@@ -447,4 +448,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LineGoneCase{"EchoingEachByteBeforeTheLastEcho", platform::AckStyle::EchoEachByte, 6},
                       LineGoneCase{"WholeThenEchoBeforeTheWrite", platform::AckStyle::WholeThenEcho, 0},
                       LineGoneCase{"WholeThenEchoBeforeTheEcho", platform::AckStyle::WholeThenEcho, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);

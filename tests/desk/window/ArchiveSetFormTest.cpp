@@ -6,6 +6,7 @@
 #include "DeskWindowFixture.h"
 #include "desk/window/ArchiveSetForm.h"
 #include "desk/window/MainForm.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/WithoutRoot.h"
 
@@ -74,11 +75,9 @@ TEST_P(StartWithSettingsFile, NamesADamagedFileStartsWithTheDefaultsAndLeavesThe
     ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
   }
   // As the user whose folder it is: root reads any file whatever its mode.
-  const std::string seen = testing_support::runWithoutRoot([&] {
+  const QStringList seen = testing_support::runLinesWithoutRoot([&] {
     open();
-    QStringList seen = dialogs.texts();
-    seen << QString::number(m_main->ArchiveDays) << (m_main->ReportIsDoc ? "*.doc" : "*.txt");
-    return seen.join(u'\x1e').toStdString();
+    return dialogs.texts() << QString::number(m_main->ArchiveDays) << (m_main->ReportIsDoc ? "*.doc" : "*.txt");
   });
 
   QStringList expected{QStringLiteral("366"), QStringLiteral("*.doc")};
@@ -86,7 +85,7 @@ TEST_P(StartWithSettingsFile, NamesADamagedFileStartsWithTheDefaultsAndLeavesThe
     expected.prepend(c.problem.arg(path) +
                      "\nДо нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, а файл "
                      "остается без изменений.");
-  EXPECT_EQ(QString::fromStdString(seen).split(u'\x1e'), expected);
+  EXPECT_EQ(seen, expected);
   if (!c.bytes) {
     EXPECT_FALSE(QFile::exists(path));
     return;
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kReadable, kNotWholeNumbers},
                       StartCase{"LettersInTheSecondLine", QByteArray("30\r\n.txt\r\n"), kReadable, kNotWholeNumbers},
                       StartCase{"Binary", QByteArray("\x01\x02\xFF\r\n\x98\x00\x7F", 7), kReadable, kNotWholeNumbers}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST_F(ArchiveSetFormTest, OkKeepsTheNewValuesAndTheOtherLines) {
   folder.write("Settings.set", "30\r\n1\r\nkeep me\r\n");
@@ -161,10 +160,10 @@ TEST_F(ArchiveSetFormTest, AReadOnlyFileIsRefusedAndTheWindowStaysOpen) {
   s.show();
   leaveDays("45");
   ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
-  const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
-                             find<QPushButton>(s, "Confirm")->click();
-                             return (dialogs.texts() << (s.isVisible() ? "open" : "closed")).join('\n').toStdString();
-                           })).split('\n');
+  const QStringList seen = testing_support::runLinesWithoutRoot([&] {
+    find<QPushButton>(s, "Confirm")->click();
+    return dialogs.texts() << (s.isVisible() ? "open" : "closed");
+  });
   ASSERT_EQ(seen.size(), 2) << seen.join('|').toStdString();
   EXPECT_TRUE(seen[0].contains(path) && seen[0].endsWith("Permission denied")) << seen[0].toStdString();
   EXPECT_EQ(seen[1], "open");
@@ -195,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaysRangeTest,
                                            RangeCase{"Upper", "366", "", "366"}, RangeCase{"Lower", "1", "", "1"},
                                            RangeCase{"AsTyped", "030", "", "030"},
                                            RangeCase{"NotANumber", "abc", "'abc' не является целым числом", "abc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(ArchiveSetFormTest, CancelAndCloseShowTheValuesInEffectNextTime) {
   folder.write("Settings.set", "30\r\n1\r\n");

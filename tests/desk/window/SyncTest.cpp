@@ -130,11 +130,11 @@ TEST_F(SyncTest, AReadOnlyArchiveIsRefusedAndKeepsEveryEvent) {
   ASSERT_TRUE(testing_support::makeUsersFileReadOnly(folder.path(), path));
   const QByteArray before = folder.read("Archive_Message-NXM.mes");
 
-  const QStringList seen = QString::fromStdString(testing_support::runWithoutRoot([&] {
-                             w.SaveSyncButClick();
-                             const auto& box = dialogs.boxes.back();
-                             return QStringList{box.caption, box.text, w.statusText()}.join('\n').toStdString();
-                           })).split('\n');
+  const QStringList seen = testing_support::runLinesWithoutRoot([&] {
+    w.SaveSyncButClick();
+    const auto& box = dialogs.boxes.back();
+    return QStringList{box.caption, box.text, w.statusText()};
+  });
   ASSERT_EQ(seen.size(), 3) << seen.join('|').toStdString();
   EXPECT_EQ(seen[0], "Error");
   EXPECT_TRUE(seen[1].contains(path) && seen[1].endsWith("Permission denied")) << seen[1].toStdString();

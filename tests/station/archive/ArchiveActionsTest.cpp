@@ -128,7 +128,7 @@ TEST_F(ArchiveActionsTest, ASaveThatFailsStoresNothingAndCanBeTriedAgain) {
 // serves the working table as it stands, as after a refill that worked.
 TEST_F(ArchiveActionsTest, EmptyingTheGridEndsTheRefillOwedAndTheWorkingTableStands) {
   ASSERT_TRUE(actions.refreshCurrentTable(*journalGrid(3)));
-  const QByteArray intact = folder.read("Reports/MessArc.db");
+  const QByteArray intact = dbBytes();
   folder.writeBytes("Reports/MessArc.db", QByteArray(2048, 'z'));
   auto grid = journalGrid(5);
   EXPECT_FALSE(actions.refreshCurrentTable(*grid));

@@ -119,6 +119,9 @@ class ArchiveFixture {
   testing_support::TempFolder folder;
   station::ArchiveDb db{station::ArchiveDb::pathIn(folder.path())};
 
+  // The database file as it lies on the disk.
+  QByteArray dbBytes() const { return folder.read("Reports/MessArc.db"); }
+
   void setStoredVector(station::SystemType type, std::optional<std::int64_t> vector) {
     auto connection = db.connect();
     const char* sql = type == station::SystemType::Q    ? "update LastJVectors set JVector_Q = :v"

@@ -33,11 +33,6 @@ QString zeroLeafPage(const QString& path, const char* table) {
   return page;
 }
 
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The box of a write refused in a damaged file: the file, then the engine's reason.
 QString damagedText(const QString& path, const QString& reason) {
   return QStringLiteral(
@@ -61,8 +56,6 @@ class DamagedArchive : public ::testing::TestWithParam<bool>, protected archive_
     if (GetParam()) nextRun.checkAhead();
   }
 
-  QByteArray bytes() const { return fileBytes(db.path()); }
-
   QString page;
   const station::ArchiveDb nextRun{db.path()};
   testing_support::ScriptedDialogs dialogs;
@@ -70,7 +63,7 @@ class DamagedArchive : public ::testing::TestWithParam<bool>, protected archive_
 };
 
 TEST_P(DamagedArchive, RefusesEveryWriteAndStillServesWhatReads) {
-  const QByteArray before = bytes();
+  const QByteArray before = dbBytes();
   actions.enableSave(9, 0);
   actions.ArcSaveButtonClick(*journalGrid(5));
   EXPECT_TRUE(actions.saveEnabled());
@@ -81,7 +74,7 @@ TEST_P(DamagedArchive, RefusesEveryWriteAndStillServesWhatReads) {
   // A report would serve the rows the refill could not replace: it says why it does not run.
   EXPECT_FALSE(actions.readyForReport(*journalGrid(4)));
 
-  EXPECT_TRUE(bytes() == before) << "the damaged file was written";
+  EXPECT_TRUE(dbBytes() == before) << "the damaged file was written";
   const QStringList boxes = dialogs.texts();
   ASSERT_EQ(boxes.size(), 4);
   // The file, where the engine found the damage, and what to do.
@@ -136,7 +129,7 @@ TEST_P(DamagedPage, TheArchiveLoadIsRefusedAndWritesNothing) {
   // Events to load when the damaged table is another.
   if (db.archive(SystemType::Q).empty()) db.saveToArchive(SystemType::Q, *journalGrid(3), 7, 0);
   zeroLeafPage(db.path(), GetParam().table);
-  const QByteArray before = fileBytes(db.path());
+  const QByteArray before = dbBytes();
   const station::ArchiveDb nextRun(db.path());
   testing_support::ScriptedDialogs dialogs;
   station::ArchiveActions actions(nextRun, SystemType::Q, dialogs);
@@ -145,7 +138,7 @@ TEST_P(DamagedPage, TheArchiveLoadIsRefusedAndWritesNothing) {
   EXPECT_FALSE(actions.ArcLoadButtonClick(*grid));
   EXPECT_EQ(grid->rows(), 3);
   EXPECT_EQ(grid->cell(3, 2), "E2");
-  EXPECT_TRUE(fileBytes(db.path()) == before) << "the damaged file was written";
+  EXPECT_TRUE(dbBytes() == before) << "the damaged file was written";
   EXPECT_EQ(dialogs.texts(), QStringList{damagedText(db.path(), engineReason(db.path()))});
 }
 

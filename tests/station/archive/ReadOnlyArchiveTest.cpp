@@ -158,32 +158,30 @@ TEST_P(UnconvertibleEarlierArchive, ServesEveryReadRefusesWritesWithTheReasonAnd
   EXPECT_EQ(tool.query("select count(*) from sqlite_master where sql like '%COLLATE FOLDCASE%'"), "0");
 }
 
+// The body runs as a user who may write the file but not the folder that holds it, where the
+// engine makes its journal.
+QStringList inAFolderTheUserMayNotWrite(const station::ArchiveDb& db, const std::function<QStringList()>& body) {
+  const QString reports = QFileInfo(db.path()).absolutePath();
+  const auto all =
+      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+  QFile::setPermissions(QFileInfo(reports).absolutePath(), all | QFile::WriteOwner);
+  QFile::setPermissions(reports, all);
+  QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                       QFile::ReadOther | QFile::WriteOther);
+  const QStringList seen = testing_support::runLinesWithoutRoot(body);
+  QFile::setPermissions(reports, all | QFile::WriteOwner);
+  return seen;
+}
+
+// A full disk: a file that may not grow further.
+QStringList onAFullDisk(const station::ArchiveDb& db, const std::function<QStringList()>& body) {
+  return testing_support::runWithFileSizeLimit(QFileInfo(db.path()).size(), body);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archive, UnconvertibleEarlierArchive,
-    ::testing::Values(UnconvertibleCase{"FolderTheUserMayNotWrite",
-                                        [](const station::ArchiveDb& db, const std::function<QStringList()>& body) {
-                                          const QString reports = QFileInfo(db.path()).absolutePath();
-                                          const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
-                                                           QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-                                          QFile::setPermissions(QFileInfo(reports).absolutePath(),
-                                                                all | QFile::WriteOwner);
-                                          QFile::setPermissions(reports, all);
-                                          QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                                               QFile::ReadGroup | QFile::WriteGroup |
-                                                                               QFile::ReadOther | QFile::WriteOther);
-                                          const std::string seen =
-                                              runWithoutRoot([&] { return body().join('\n').toStdString(); });
-                                          QFile::setPermissions(reports, all | QFile::WriteOwner);
-                                          return QString::fromStdString(seen).split('\n');
-                                        },
-                                        {kReadOnlyReason}},
-                      UnconvertibleCase{"FullDisk",
-                                        [](const station::ArchiveDb& db, const std::function<QStringList()>& body) {
-                                          return testing_support::runWithFileSizeLimit(QFileInfo(db.path()).size(),
-                                                                                       body);
-                                        },
-                                        // A full disk; a file that may not grow further.
-                                        {"database or disk is full", "disk I/O error"}}),
+    ::testing::Values(UnconvertibleCase{"FolderTheUserMayNotWrite", inAFolderTheUserMayNotWrite, {kReadOnlyReason}},
+                      UnconvertibleCase{"FullDisk", onAFullDisk, {"database or disk is full", "disk I/O error"}}),
     testing_support::byName);
 
 }  // namespace

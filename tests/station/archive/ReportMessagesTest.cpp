@@ -4,6 +4,7 @@
 
 #include "platform/StringLibrary.h"
 #include "support/CaseNames.h"
+#include "support/ShippedMessages.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ namespace {
 class ReportFileMessages : public ::testing::TestWithParam<const char*> {
  protected:
   platform::StringLibrary shipped() const {
-    QFile file(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1/45-report-file.lng").arg(GetParam()));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return platform::StringLibrary::fromLines(QString::fromUtf8(file.readAll()).split(u'\n'));
+    const auto lines = testing_support::shippedMessageLines(QString::fromLatin1(GetParam()), "45-report-file.lng");
+    EXPECT_TRUE(lines);
+    return platform::StringLibrary::fromLines(lines.value_or(QStringList()));
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/StringLibrary.h"
 #include "support/CaseNames.h"
+#include "support/ShippedMessages.h"
 
 namespace {
 
@@ -16,11 +17,9 @@ TEST_P(DownloadMessages, TheSharedCaptionIsInTheShippedLibrary) {
   const QDir folder(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1").arg(GetParam()));
   QStringList lines;
   for (const QString& name : folder.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name)) {
-    QFile file(folder.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    lines += QString::fromUtf8(bytes).split(u'\n');
+    const auto piece = testing_support::shippedMessageLines(QString::fromLatin1(GetParam()), name);
+    ASSERT_TRUE(piece);
+    lines += *piece;
   }
   const auto library = platform::StringLibrary::fromLines(lines);
   QString text;

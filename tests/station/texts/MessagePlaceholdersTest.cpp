@@ -8,6 +8,7 @@
 #include "platform/FailureTexts.h"
 #include "platform/StringLibrary.h"
 #include "station/texts/Language.h"
+#include "support/ShippedMessages.h"
 
 // Every entry that a reader takes from the shipped message libraries, piece by piece: present in
 // each language, short enough for the message buffer, and with exactly the placeholders its
@@ -72,11 +73,8 @@ const LibraryPiece kPieces[] = {
 };
 
 platform::StringLibrary shippedPiece(const char* language, const char* file) {
-  QFile source(QStringLiteral(JOURNAL_SOURCE_DIR "/data/messages/%1/%2").arg(language, file));
-  if (!source.open(QIODevice::ReadOnly)) return {};
-  QByteArray bytes = source.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  return platform::StringLibrary::fromLines(QString::fromUtf8(bytes).split(u'\n'));
+  const auto lines = testing_support::shippedMessageLines(QString::fromLatin1(language), QString::fromLatin1(file));
+  return lines ? platform::StringLibrary::fromLines(*lines) : platform::StringLibrary();
 }
 
 class MessagePlaceholders : public ::testing::TestWithParam<std::tuple<const char*, LibraryPiece>> {};
@@ -115,7 +113,8 @@ TEST(RussianFailureTexts, AreTheSameInTheProgramAndInTheLibrary) {
   for (int i = 0; i < platform::kFailureCount; ++i) {
     QString text;
     library.lookup(1000 + station::kFailureTextsFirst + i, 4096, text);
-    EXPECT_EQ(text, platform::russianFailureFormats()[static_cast<std::size_t>(i)]) << "entry " << 900 + i;
+    EXPECT_EQ(text, platform::russianFailureFormats()[static_cast<std::size_t>(i)])
+        << "entry " << station::kFailureTextsFirst + i;
   }
 }
 
