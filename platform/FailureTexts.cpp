@@ -1,5 +1,6 @@
 #include "platform/FailureTexts.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -123,5 +124,7 @@ QString failureText(Failure failure, const std::vector<FormatArg>& args) {
   }
   return safeFormat(format, args);
 }
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace platform

@@ -86,4 +86,7 @@ void useFailureFormats(const FailureFormats& formats);
 // The failure's text in the words in force.
 QString failureText(Failure failure, const std::vector<FormatArg>& args = {});
 
+// The system's own words for an errno value, as the failure texts put them in.
+QString systemReason(int error);
+
 }  // namespace platform

@@ -274,7 +274,8 @@ WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
 // where the file system has such files (and the process sees its descriptors, through which the
 // file gets its name), else one under a hidden name of its own.
 int FileReplacement::createStaged() {
-  // The permissions the file would get if it were created here (0666 less the umask).
+  // Made with the permissions a new file gets here (0666 less the umask); a replacement is given
+  // the file's own afterwards.
   int fd = -1;
   if (::access(kOwnDescriptors, F_OK) == 0) {
     fd = m_calls.open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

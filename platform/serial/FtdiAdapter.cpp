@@ -3,7 +3,6 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "platform/FailureTexts.h"
@@ -102,8 +101,7 @@ class FtdiAdapter final : public UsbSerialAdapter {
   QString describeOpenFailure(const QString& node) const {
     QString text = failureText(Failure::AdapterNotOpened, {node, m_library->errorString()});
     if (::access(QFile::encodeName(node).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-      const QString refused = QString::fromLocal8Bit(std::strerror(errno));
-      text += u' ' + refused + u'.' + permissionHint(node, failureText(Failure::AdapterUdevRule));
+      text += u' ' + systemReason(errno) + u'.' + permissionHint(node, failureText(Failure::AdapterUdevRule));
     }
     return text;
   }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "platform/FailureTexts.h"
 #include "platform/serial/RawLine.h"
@@ -22,8 +21,6 @@ QString comDevicePath(int portNumber) { return QStringLiteral("/dev/ttyS%1").arg
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 speed_t speedCode(int baudRate) {
   switch (baudRate) {

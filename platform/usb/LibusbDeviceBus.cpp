@@ -8,7 +8,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/FailureTexts.h"
 #include "platform/usb/NodePermission.h"
@@ -32,7 +31,7 @@ IoStatus statusOfUsbError(int libusbError) {
 }
 
 QString describeOpenFailure(const QString& path, int errnoValue) {
-  QString text = failureText(Failure::DeviceNotOpened, {path, QString::fromLocal8Bit(std::strerror(errnoValue))});
+  QString text = failureText(Failure::DeviceNotOpened, {path, systemReason(errnoValue)});
   if (errnoValue == EACCES || errnoValue == EPERM) text += permissionHint(path, failureText(Failure::DeviceUdevRule));
   return text;
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/FailureTexts.h"
 #include "platform/SharedTexts.h"
 #include "station/archive/ArchiveMessages.h"
 

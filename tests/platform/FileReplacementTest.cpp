@@ -73,10 +73,12 @@ struct FileSystemCase {
 const FileSystemCase kFileSystems[] = {{"UnnamedFiles", WriterCalls::system()},
                                        {"NoUnnamedFiles", withoutUnnamedFiles()}};
 
-// A sync or a close that reports the write lost, as a failing disk (EIO) or a full quota on a
-// file server (EDQUOT) does. The close still lets the descriptor go, as the system's does.
-template <int Error>
-int failingFsync(int) {
+// A call that reports the write lost or refused, as a failing disk (EIO), a full disk (ENOSPC)
+// or a full quota on a file server (EDQUOT) does; it stands in for any of the writer's calls
+// whose failure changes nothing. A failing close still lets the descriptor go, as the system's
+// does.
+template <int Error, typename... Arguments>
+int failing(Arguments...) {
   errno = Error;
   return -1;
 }
@@ -96,8 +98,8 @@ struct FailedCallCase {
 };
 
 const FailedCallCase kFailedCalls[] = {
-    {"FsyncLostTheWrite", failingFsync<EIO>, ::close, "Input/output error"},
-    {"FsyncOverTheQuota", failingFsync<EDQUOT>, ::close, "Disk quota exceeded"},
+    {"FsyncLostTheWrite", failing<EIO>, ::close, "Input/output error"},
+    {"FsyncOverTheQuota", failing<EDQUOT>, ::close, "Disk quota exceeded"},
     {"CloseLostTheWrite", ::fsync, failingClose<EIO>, "Input/output error"},
     {"CloseOverTheQuota", ::fsync, failingClose<EDQUOT>, "Disk quota exceeded"},
 };
@@ -122,9 +124,7 @@ TEST_P(FailedCall, FailsWithTheReasonAndKeepsTheEarlierFile) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, FailedCall,
                          ::testing::Combine(::testing::ValuesIn(kFileSystems), ::testing::ValuesIn(kFailedCalls)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-                         });
+                         testing_support::byBothNames);
 
 // A file this user may not write is refused with the system's reason, as opening it for writing
 // refuses it, though the folder is the user's own and would take a new file in its place.
@@ -536,9 +536,7 @@ TEST_P(LongName, SavesEveryTimeAndItsLeftoversGo) {
 
 INSTANTIATE_TEST_SUITE_P(Names, LongName,
                          ::testing::Combine(::testing::ValuesIn(kFileSystems), ::testing::ValuesIn(kLongNames)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-                         });
+                         testing_support::byBothNames);
 
 // A rename slow enough that another save's clean-up runs meanwhile.
 int slowRename(const char* from, const char* to) {
@@ -652,18 +650,6 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, OverTheSizeLimit, ::testing::ValuesIn(kFil
 
 // Each step of writing into the file itself is checked: a reservation refused leaves the file as
 // it was; a later step failing fails the save with its reason.
-template <int Error>
-int failingFallocate(int, int, off_t, off_t) {
-  errno = Error;
-  return -1;
-}
-
-template <int Error>
-int failingFtruncate(int, off_t) {
-  errno = Error;
-  return -1;
-}
-
 struct InFileCallCase {
   const char* name;
   WriterCalls calls;
@@ -682,12 +668,10 @@ WriterCalls with(int (*fallocate)(int, int, off_t, off_t), int (*ftruncate)(int,
 }
 
 const InFileCallCase kInFileCalls[] = {
-    {"ReservationOverTheQuota", with(failingFallocate<EDQUOT>, ::ftruncate, ::fsync, ::close), true,
-     "Disk quota exceeded"},
-    {"ReservationOnAFullDisk", with(failingFallocate<ENOSPC>, ::ftruncate, ::fsync, ::close), true,
-     "No space left on device"},
-    {"CutLost", with(::fallocate, failingFtruncate<EIO>, ::fsync, ::close), false, "Input/output error"},
-    {"SyncLost", with(::fallocate, ::ftruncate, failingFsync<EIO>, ::close), false, "Input/output error"},
+    {"ReservationOverTheQuota", with(failing<EDQUOT>, ::ftruncate, ::fsync, ::close), true, "Disk quota exceeded"},
+    {"ReservationOnAFullDisk", with(failing<ENOSPC>, ::ftruncate, ::fsync, ::close), true, "No space left on device"},
+    {"CutLost", with(::fallocate, failing<EIO>, ::fsync, ::close), false, "Input/output error"},
+    {"SyncLost", with(::fallocate, ::ftruncate, failing<EIO>, ::close), false, "Input/output error"},
     {"CloseOverTheQuota", with(::fallocate, ::ftruncate, ::fsync, failingClose<EDQUOT>), false, "Disk quota exceeded"},
 };
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace testing_support {
 
@@ -11,6 +12,11 @@ namespace testing_support {
 
 // The case's `name` field.
 inline constexpr auto byName = [](const auto& info) { return std::string(info.param.name); };
+
+// Two named cases combined (::testing::Combine): the first's name, then the second's.
+inline constexpr auto byBothNames = [](const auto& info) {
+  return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+};
 
 // A case whose parameter is itself a plain name ("rus", "eng").
 inline constexpr auto byText = [](const auto& info) { return std::string(info.param); };
