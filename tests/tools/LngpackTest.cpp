@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include "support/CaseNames.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -54,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadSource{"Cp1251", QByteArray("1 \"ok\"\n2 \"\xC4\xE0\"\n"), "line 2: not UTF-8"},
                       BadSource{"CutSequence", QByteArray("1 \"\xD0\"\n"), "line 1: not UTF-8"},
                       BadSource{"NoCp1251Place", QByteArray("1 \"\xE2\x9C\x93\"\n"), "line 1: U+2713"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "JournalImageBuilder.h"
 #include "desk/decode/EventTables.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"GsmFaultNumber", rec(26, 3, 0, 9), "Неисправность", "системы", "Неисправность №3", "GSM"},
         TextCase{"PanelSourceAlone", rec(21, 4, 2, 2), "Неисправность", "системы", "Вскрытие:", "пульт"},
         TextCase{"GsmRecovery", rec(37, 4, 2, 2), "Восстановление", "системы", "Восстановление неиспр.:", "GSM"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 struct StampCase {
   const char* name;
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"ZeroDayAndMonth", 0x00, 0x00, 1, 0x10, 0x10, 0x10, "00.00.01", "10:10:10"},
                       // a year byte of 100 or more is shown whole
                       StampCase{"YearAbove99", 0x01, 0x02, 105, 0x01, 0x02, 0x03, "01.02.105", "01:02:03"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 // Every text as the panel's journal shows it, blanks included: the filters compare whole texts.
 TEST(EventTablesTest, HoldTheirRowsExactly) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/decode/JournalRing.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"PartlyReceived", 5, 2, 3, {2, 0, 1}},
                       RingCase{"PartlyReceivedStartMissing", 5, 4, 3, {0, 1, 2}},
                       RingCase{"NothingReceived", 5, 2, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(RingStartTest, IsZeroForAnEmptyRing) {
   EXPECT_EQ(ringStart(0, 7), 0u);
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadingNotEarlierTest,
                                            MoveCase{"EqualCountsAsNotEarlier", {3, 3, 1, 3}, 2},
                                            MoveCase{"LastIsOldest", {5, 6, 7, 1}, 3},
                                            MoveCase{"AllEqualMovesAtMostAllButOne", {4, 4, 4}, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(EventStampTest, ComparesYearBeforeMonthBeforeDay) {
   EXPECT_LT((EventStamp{8, 12, 31, 23, 59, 59}), (EventStamp{9, 1, 1, 0, 0, 0}));

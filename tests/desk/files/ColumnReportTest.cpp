@@ -2,6 +2,7 @@
 
 #include "desk/files/ColumnReport.h"
 #include "desk/files/EventFile.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ReportFileNameTest,
                                            NameCase{"LastPointOnly", "/a/report.v2.mes", true, "/a/report.v2.doc"},
                                            NameCase{"EventFileNamedTxt", "/a/X.txt", false, "/a/X.txt.txt"},
                                            NameCase{"EventFileNamedDocInCapitals", "/a/X.DOC", true, "/a/X.DOC.doc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 }  // namespace
 }  // namespace desk

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, IsMesFileTest,
                                            MesCase{"DateOnly", "05.12.09", false}, MesCase{"RSecond", "xR", true},
                                            MesCase{"RFirst", "R", false}, MesCase{"Empty", "", false},
                                            MesCase{"SmallR", "12345678r", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(MonthNameTest, EnglishNamesForOneToTwelveOnly) {
   EXPECT_EQ(MonthName(1), "January");
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"CountBeyondTheLines", {"3", kLine, kLine}, Error::Truncated, 0},
                       ParseCase{"ShortLine", {"2", kLine, "05.12.09R10:00:00RВзятR"}, Error::BadLine, 0},
                       ParseCase{"LongLine", {"2", kLine, kLine + "RR"}, Error::BadLine, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(EventFileTest, SavedFileIsCountThenLinesInCp1251WithCrLf) {
   testing_support::TempFolder folder;

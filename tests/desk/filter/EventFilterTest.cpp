@@ -4,6 +4,7 @@
 
 #include "desk/filter/EventFilter.h"
 #include "platform/TextGrid.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    f.period = period(1, 1, 2006, 31, 12, 2010);
                                  },
                                  {1, 2, 3, 4, 5, 6, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(EventFilterTest, CorrectionsBringTheUpperBoundsUpAndShowInTheChoice) {
   EventFilter f;
@@ -303,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, EventBoxTest,
                                            EventBoxCase{"RecoverConnect", EventBox::RecoverConnect, {13, 35, 36}},
                                            EventBoxCase{"RecoverDisrepair", EventBox::RecoverDisrepair, {14}},
                                            EventBoxCase{"Attention", EventBox::Attention, {15}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(AllEventBoxesTest, LeaveOutTheCodesNoBoxNames) {
   EventFilter f;
@@ -336,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, AreaSectionTest,
                                            AreaCase{"TwoDigits", "раздел №15 (гараж)", "раздел №15"},
                                            AreaCase{"NoNumber", "раздел №", ""}, AreaCase{"System", "системы", ""},
                                            AreaCase{"NotAtTheStart", "пульт раздел №1", ""}, AreaCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(CellDateTest, TwoDigitsAtFixedPlaces) {
   EXPECT_EQ(CellDay("05.12.09"), 5);

@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Receiver, LineLoss,
                                            LineLossCase{"WhileHuntingAfterTwoBlocks", 278, ReceptionEnding::Partial, 2},
                                            LineLossCase{"InsideTheThirdFrame", 300, ReceptionEnding::Partial, 2},
                                            LineLossCase{"DuringAnEcho", 135, ReceptionEnding::Partial, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 struct BoundaryCase {
   const char* name;
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Receiver, CancelAtTheEnding,
                                                         ReceptionEnding::Complete},
                                            BoundaryCase{"Partial", platform::AckStyle::EchoEachByte, 3,
                                                         ReceptionEnding::Partial}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(ReceiverTest, AStopBetweenTheLastAcknowledgementAndItsEchoKeepsTheJournal) {
   addFrames(panelImage(0), 0, 5);

@@ -13,6 +13,7 @@
 #include "desk/link/ReceptionController.h"
 #include "platform/TextGrid.h"
 #include "platform/serial/SerialPort.h"
+#include "support/CaseNames.h"
 #include "support/ScriptedDialogs.h"
 #include "support/panel/PanelAdapter.h"
 #include "support/panel/PanelEmulator.h"
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Adapter, AdapterSetUp,
                          ::testing::Values(AdapterFault{"Replugged", true, 0, 2, 1},
                                            AdapterFault{"SpeedRefused", false, 1, 2, 1},
                                            AdapterFault{"ReplugAndFirstSetUpRefused", true, 1, 3, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(ReceptionControllerTest, AnAdapterThatKeepsRefusingItsSetUpEndsSilentAndIsClosed) {
   window.comChosen = false;
@@ -556,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp,
                                            HangUpCase{"PtyInsideTheThirdFrame", false, 2},
                                            HangUpCase{"AdapterUnpluggedBeforeAFrame", true, -1},
                                            HangUpCase{"AdapterUnpluggedInsideTheThirdFrame", true, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 class HangUpOnTheLastAcknowledgement : public ReceptionControllerTest, public ::testing::WithParamInterface<bool> {};
 

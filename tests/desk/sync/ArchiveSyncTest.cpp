@@ -2,6 +2,7 @@
 
 #include "desk/files/EventFile.h"
 #include "desk/sync/ArchiveSync.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, GapMarkerTest,
                                            GapCase{"Minutes", {9, 3, 5, 10, 1, 0}, {9, 3, 5, 10, 7, 0}, "1-7 мин."},
                                            GapCase{
                                                "SameSecond", {9, 3, 5, 10, 7, 30}, {9, 3, 5, 10, 7, 30}, "30-30 сек."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(MergeTest, FileFirstMergeKeepsTheFilesOlderPart) {
   const MergeResult r = merge(lines('K', 'P'), lines('A', 'M'));
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kRefused +
                         "верхняя граница указанного файла попадает в область потеренных событий на вкладке 'Содержимое "
                         "журнала'."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(MergeTest, FileOlderJoinPutsTheMarkerAcrossTheGap) {
   const QStringList file = lines('A', 'B', 1) + lines('C', 'C', 5);
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         RetainCase{"OnlyTheFirstLineIsOlder", lines('A', 'A', 1) + lines('B', 'E', 2) + lines('F', 'G', 3), 2, 1},
         RetainCase{"FewerDatesThanKept", lines('A', 'C', 1) + lines('D', 'E', 2), 366, 0},
         RetainCase{"OneDay", lines('A', 'C', 1) + lines('D', 'E', 2), 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(ArchiveReportTest, HeadingsAndTheirOwnColumns) {
   QStringList events;

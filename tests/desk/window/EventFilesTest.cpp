@@ -1,11 +1,11 @@
 #include <QAction>
-#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "DeskWindowFixture.h"
 #include "desk/decode/JournalImageBuilder.h"
 #include "desk/window/MainForm.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 
 namespace desk {
@@ -135,14 +135,14 @@ TEST_P(SaveOnFullDiskTest, StopsAtTheFileThatDidNotFit) {
   } else {
     EXPECT_EQ(folder.read("X.mes"), "1\r\nearlier\r\n");
   }
-  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"X.doc", "X.mes"}));
+  EXPECT_EQ(folder.entries(), QStringList({"X.doc", "X.mes"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveOnFullDiskTest,
                          ::testing::Values(FullDiskCase{"SmallEventFile", 3, 100, "X.mes", false},
                                            FullDiskCase{"LargeEventFile", 600, 100, "X.mes", false},
                                            FullDiskCase{"ReportAfterTheEventFile", 3, 400, "X.doc", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(EventFilesTest, AFailedSaveAtClosingKeepsTheWindowOpen) {
   TMainForm& w = window();
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
                                            ForeignCase{"CountNotANumber", "one\r\n" + kLine + "\r\n"},
                                            ForeignCase{"CountBeyondTheLines", "5\r\n" + kLine + "\r\n"},
                                            ForeignCase{"ShortLine", "2\r\n" + kLine + "\r\n05.12.09R10:00:00R\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(EventFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   dialogs.fileNames.push_back(unreadableFile());

@@ -12,6 +12,7 @@
 #include "desk/decode/JournalImageDecoder.h"
 #include "desk/window/AboutForm.h"
 #include "desk/window/MainForm.h"
+#include "support/CaseNames.h"
 
 namespace desk {
 namespace {
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseQuestionTest,
                                            CloseCase{"Saved", true, true, true, std::nullopt, 0},
                                            CloseCase{"OpenedNotReceived", true, false, false, std::nullopt, 0},
                                            CloseCase{"Empty", false, true, false, std::nullopt, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST_F(MainFormTest, ANewJournalIsUnsavedAgain) {
   CountingMainForm& w = window();

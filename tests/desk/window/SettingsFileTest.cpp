@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/window/SettingsFile.h"
+#include "support/CaseNames.h"
 #include "support/TempFolder.h"
 
 namespace desk {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"TypeNotANumber", QByteArray("30\r\n.txt\r\n"), SettingsFile::State::Corrupt, 366, true},
                       ReadCase{"Binary", QByteArray("\x01\x02\xFF\r\n\x98", 6), SettingsFile::State::Corrupt, 366,
                                true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST(SettingsFileWriteTest, FirstStartWritesTheDefaults) {
   TempFolder folder;

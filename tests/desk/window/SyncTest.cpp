@@ -3,6 +3,7 @@
 #include "DeskWindowFixture.h"
 #include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/WithoutRoot.h"
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SyncOnFullDiskTest,
                          ::testing::Values(SyncFullDiskCase{"Archive", 100, "Archive_Message-NXM.mes", false},
                                            SyncFullDiskCase{"ReportAfterTheArchive", 1000, "Archive_Message-NXM.doc",
                                                             true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 // An archive the user made read-only is refused as opening it for writing refuses it, though the
 // folder is the user's own: no event of it is dropped, no report written, no success shown.
@@ -141,7 +142,7 @@ TEST_F(SyncTest, AReadOnlyArchiveIsRefusedAndKeepsEveryEvent) {
   EXPECT_EQ(seen[2], "before");
   EXPECT_EQ(folder.read("Archive_Message-NXM.mes"), before);
   EXPECT_EQ(archive().size(), 1 + 100 + 1);
-  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Archive_Message-NXM.mes"});
+  EXPECT_EQ(folder.entries(), QStringList{"Archive_Message-NXM.mes"});
 }
 
 TEST_F(SyncTest, ExtendsTheArchiveItselfKeepingTheNewestDates) {
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом порядке в "
             "соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с текущими настройками? "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST_F(SyncTest, SavesAfterASynchronisationStillAskBeforeReplacing) {
   TMainForm& w = window();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ArchiveTestSupport.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"SmallestInteger", std::numeric_limits<std::int64_t>::min(), 7, 256, 4, names(1, 4)},
                       SaveCase{"LargestInteger", std::numeric_limits<std::int64_t>::max(), 7, 256, 4, names(1, 4)},
                       SaveCase{"LargestVector", 65535, 65533, 0, 4, names(3, 4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 struct SaveFailureCase {
   const char* name;
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Archive, ArchiveSaveFailure,
                                                            "before insert on MessArc when NEW.Event = 'E4'"},
                                            // The last step: every new event is already in.
                                            SaveFailureCase{"AtTheVector", "before update on LastJVectors"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(NewEventCount, RingRules) {
   EXPECT_EQ(station::newEventCount(std::nullopt, 5, 256, 40), 40);

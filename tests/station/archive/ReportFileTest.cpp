@@ -5,6 +5,7 @@
 
 #include "platform/Cp1251.h"
 #include "station/archive/ReportFile.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\r\n1_a_b_c_d_e_f_g\r\n",
                   {"1", "a", "b", "c", "d", "e", "f", "g"},
                   {"1", "a", "b", "c", "d", "e", "f"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 struct RefusedCase {
   const char* name;
@@ -358,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"CountOverflowingAnInteger", "99999999999999999999\r\n", false, "первая строка"},
                       RefusedCase{"NoCountLine", "\r\n1_a_b_c_d_e_f\r\n", false, "первая строка"},
                       RefusedCase{"Binary", QByteArray("PK\x03\x04\x00\x00\xFF", 7), false, "первая строка"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 // A folder chosen in place of a file is named with the system's reason, as any unreadable file.
 TEST_F(ReportFileTest, AFolderChosenAsTheFileIsNamedWithTheSystemsReason) {
@@ -407,6 +408,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParsedCase{"AnEmptyLineIsARowOfOneEmptyField", "2\r\n\r\n2_b\r\n", 2, {{""}, {"2", "b"}}},
                       ParsedCase{"BlanksAroundTheCount", " 2 \r\n", 2, {}}, ParsedCase{"NoRows", "0\r\n", 0, {}},
                       ParsedCase{"Cp1251Texts", "1\r\n1_\xD2\xF0\xE5\xE2\xEE\xE3\xE0\r\n", 1, {{"1", "Тревога"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 }  // namespace

@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Download, Faults,
                                                      DeviceFault::ReplyLength,
                                                      {"M251", "M303"},
                                                      "M304"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 struct ShortReplyCase {
   const char* name;
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortReplyCase{"NxDirectoryFour", SystemType::NX, DeviceCommand::ReadDirectory, 4, "M197"},
                       ShortReplyCase{"NxDirectoryTen", SystemType::NX, DeviceCommand::ReadDirectory, 10, "M197"},
                       ShortReplyCase{"NxDirectoryOneShort", SystemType::NX, DeviceCommand::ReadDirectory, 15, "M197"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 TEST_F(DownloadFixture, AJournalOfFortyBytesIsAFailure) {
   link_test::DeviceContent content;

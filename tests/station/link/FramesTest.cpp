@@ -4,6 +4,7 @@
 
 #include "station/link/Crc16.h"
 #include "station/link/Frames.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"wrongLead", {0x55, 0x00, 0x00, 0x00, 0x00}, ReplyCheck::BadLead, 0},
                       ReplyCase{"payloadChanged", corrupted(reply({1, 2, 3}), 3), ReplyCheck::BadCrc, 0},
                       ReplyCase{"crcChanged", corrupted(reply({1, 2, 3}), 6), ReplyCheck::BadCrc, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 struct FixedReplyCase {
   const char* name;
@@ -95,6 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedReplyCase{"oneShort", reply(Bytes(2, 1)), 7, ReplyCheck::TooShort},
                       FixedReplyCase{"shortWithWrongLead", {0x55, 0x00}, 7, ReplyCheck::BadLead},
                       FixedReplyCase{"wholeWithBadCrc", corrupted(reply(Bytes(3, 1)), 2), 7, ReplyCheck::BadCrc}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 }  // namespace

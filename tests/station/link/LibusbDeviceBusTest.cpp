@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/usb/LibusbDeviceBus.h"
+#include "support/CaseNames.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -123,6 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"WriteWhole", PipeDirection::Write, LIBUSB_SUCCESS, 11, IoStatus::Ok, 11},
         TransferCase{"WriteTimedOutPartly", PipeDirection::Write, LIBUSB_ERROR_TIMEOUT, 5, IoStatus::Timeout, 0},
         TransferCase{"WriteDeviceGone", PipeDirection::Write, LIBUSB_ERROR_NO_DEVICE, 0, IoStatus::NoDevice, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::byName);
 
 }  // namespace

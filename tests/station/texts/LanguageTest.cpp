@@ -258,7 +258,8 @@ TEST_F(LanguageFixture, AFailedReplacementLeavesNoHalfPair) {
   const QString error = writeTransTables(files, buildTransTables({&form}));
   EXPECT_EQ(error, "Не удаётся создать файл \"" + files.strings + "\". Is a directory");
   EXPECT_FALSE(QFile::exists(files.header));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  // Only the folder in the strings' way is left.
+  EXPECT_EQ(dir.entries(), QStringList{"JournalStation_outf.rc"});
 }
 
 TEST_F(LanguageFixture, OnAFullDiskBothEarlierTablesKeepTheirBytes) {
@@ -270,6 +271,5 @@ TEST_F(LanguageFixture, OnAFullDiskBothEarlierTablesKeepTheirBytes) {
   EXPECT_EQ(answer, QStringList{"Не удаётся создать файл \"" + files.header + "\". File too large"});
   EXPECT_EQ(dir.read("JournalStation_outf.h"), "old header");
   EXPECT_EQ(dir.read("JournalStation_outf.rc"), "old strings");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"JournalStation_outf.h", "JournalStation_outf.rc"}));
+  EXPECT_EQ(dir.entries(), QStringList({"JournalStation_outf.h", "JournalStation_outf.rc"}));
 }
