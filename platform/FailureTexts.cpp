@@ -1,6 +1,5 @@
 #include "platform/FailureTexts.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -73,10 +72,11 @@ constexpr Entry kRussian[] = {
      "До нажатия \"OK\" в окне настроек программа работает с настройками по умолчанию, а файл остается без "
      "изменений."},
     {F::FolderRefusedFile, "Не удаётся создать файл \"%s\": папка \"%s\" не принимает новых файлов. %s"},
-    {F::NotARegularFile, "Файл \"%s\" не записан: %s."},
+    {F::FileRefused, "Файл \"%s\" не записан: %s."},
     {F::FileIsFifo, "это именованный канал, а не обычный файл"},
     {F::FileIsDevice, "это устройство, а не обычный файл"},
     {F::FileIsSocket, "это сокет, а не обычный файл"},
+    {F::FileHeldElsewhere, "его держит другая программа; закройте её и сохраните снова"},
 };
 
 constexpr bool inFailureOrder() {
@@ -125,6 +125,6 @@ QString failureText(Failure failure, const std::vector<FormatArg>& args) {
   return safeFormat(format, args);
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) { return qt_error_string(error); }
 
 }  // namespace platform

@@ -65,12 +65,13 @@ enum class Failure {
   SettingsDamaged,   // "%s" the settings file
   SettingsDefaultsHold,
   FolderRefusedFile,  // "%s" the file, "%s" its folder, "%s" the system's reason
-  NotARegularFile,    // "%s" the file, "%s" what it is (one of the three below)
+  FileRefused,        // "%s" the file, "%s" why (FileIsFifo, FileIsDevice, FileIsSocket, FileHeldElsewhere)
   FileIsFifo,
   FileIsDevice,
   FileIsSocket,
+  FileHeldElsewhere,
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::FileIsSocket) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::FileHeldElsewhere) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 
@@ -86,7 +87,8 @@ void useFailureFormats(const FailureFormats& formats);
 // The failure's text in the words in force.
 QString failureText(Failure failure, const std::vector<FormatArg>& args = {});
 
-// The system's own words for an errno value, as the failure texts put them in.
+// The system's words for an errno value, as every box of both programs puts them in: in the
+// program's language where the toolkit's translation in force has them, else the system's own.
 QString systemReason(int error);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <vector>
 
 #include "platform/FailureTexts.h"
@@ -57,13 +60,36 @@ QByteArray folderOf(const QByteArray& path) {
 
 QByteArray fileNameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 
+// The system's own protection of links: in a sticky folder that everybody may write (/tmp), a
+// link is followed only by its owner or when it belongs to the folder's owner, so that another
+// user's link there cannot send a save onto a file of this user's. Applied here whatever the
+// machine's setting, as the writer reads the links itself and the system never sees them.
+bool mayFollow(const QByteArray& link, const struct stat& info) {
+  struct stat folder {};
+  if (::stat(folderOf(link).constData(), &folder) != 0) return false;
+  constexpr mode_t kOpenToAll = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & kOpenToAll) != kOpenToAll || info.st_uid == ::geteuid() || info.st_uid == folder.st_uid;
+}
+
+// As many links as the system follows in one name before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
 // The file that writing `path` writes: a symbolic link is followed, through a chain of links and
 // whether or not the last one names an existing file, and a relative link is read in the folder
-// that holds the link. Nothing, with errno set, for a loop of links.
+// that holds the link. Nothing, with errno set, for a chain longer than the system follows (a
+// loop among them) and for a link the system would not follow.
 std::optional<QByteArray> writtenFile(QByteArray path) {
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0;; ++hops) {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (hops == kMaxLinks) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    if (!mayFollow(path, info)) {
+      errno = EACCES;
+      return std::nullopt;
+    }
     char link[PATH_MAX];
     const ssize_t n = ::readlink(path.constData(), link, sizeof link);
     if (n < 0) return path;
@@ -75,8 +101,6 @@ std::optional<QByteArray> writtenFile(QByteArray path) {
     // to the system when the folder is itself reached through a link.
     path = link[0] == '/' ? QByteArray(link, n) : folderOf(path) + '/' + QByteArray(link, n);
   }
-  errno = ELOOP;
-  return std::nullopt;
 }
 
 // A hidden name of a save's new content: "." + the start of the file's name + the marker + the
@@ -98,8 +122,7 @@ QByteArray stagedPrefix(const QByteArray& folder, const QByteArray& fileName) {
   return fileName.left(cut);
 }
 
-QByteArray stagedName(const QByteArray& folder, const QByteArray& prefix) {
-  const quint64 random = QRandomGenerator::system()->generate64();
+QByteArray stagedName(const QByteArray& folder, const QByteArray& prefix, quint64 random) {
   return folder + "/." + prefix + kStagedMarker.toByteArray() +
          QByteArray::number(random, 16).rightJustified(kRandomDigits, '0') + kStagedEnd.toByteArray();
 }
@@ -199,20 +222,45 @@ bool copyAttributes(int from, int to) {
   return true;
 }
 
-// Gives the new file `to` all that the file `from` carries: owner, group, permissions and
-// extended attributes. False when any of them cannot be given, as only the system's manager may
-// give a file away, and an ordinary user only one of their own groups.
+constexpr mode_t kPermissions = 0777;
+constexpr mode_t kSpecialBits = 07000;  // set-user-id, set-group-id, sticky
+
+// Gives the new file `to` all that the file `from` carries but the special bits, which a write
+// would clear: owner, group, permissions and extended attributes. False when any of them cannot
+// be given, as only the system's manager may give a file away, and an ordinary user only one of
+// their own groups.
 bool carryOver(const struct stat& existing, int from, int to) {
   struct stat made {};
   if (::fstat(to, &made) != 0) return false;
   if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
       ::fchown(to, existing.st_uid, existing.st_gid) != 0)
     return false;
-  // The permissions go after the owner, whose change clears the set-id bits.
-  if (::fchmod(to, existing.st_mode & 07777) != 0 || !copyAttributes(from, to)) return false;
-  // The system drops without a word what this user may not set, such as a set-group-id bit.
+  // The permissions go after the owner, whose change may clear them.
+  if (::fchmod(to, existing.st_mode & kPermissions) != 0 || !copyAttributes(from, to)) return false;
   return ::fstat(to, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid &&
-         (made.st_mode & 07777) == (existing.st_mode & 07777);
+         (made.st_mode & kPermissions) == (existing.st_mode & kPermissions);
+}
+
+// Gives a written file its special bits back, which the system clears when anyone but its
+// manager writes a file; false when the file does not have them after, as the system drops
+// without a word what this user may not set, such as a set-group-id bit of another's group.
+bool keepSpecialBits(mode_t wanted, int fd) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_mode & 07777) == (wanted & 07777)) return true;
+  return ::fchmod(fd, wanted & 07777) == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == (wanted & 07777);
+}
+
+// The room a content of `size` bytes takes past what the file holds now, on a file system that
+// cannot reserve it: its blocks, and the blocks that point to them on a file system that keeps
+// such (as ext2 does).
+unsigned long long growth(const struct stat& file, const struct statvfs& disk, qsizetype size) {
+  const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 4096;
+  const unsigned long long blocks = (static_cast<unsigned long long>(size) + block - 1) / block;
+  const unsigned long long held = static_cast<unsigned long long>(file.st_blocks) * 512 / block;
+  if (blocks <= held) return 0;
+  const unsigned long long added = blocks - held;
+  return (added + added / (block / 4) + 3) * block;
 }
 
 WriteResult succeeded(const QString& path) {
@@ -223,12 +271,33 @@ WriteResult succeeded(const QString& path) {
 
 int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
+quint64 systemRandom() { return QRandomGenerator::system()->generate64(); }
+
+// Another program's lock on a file written into is waited for this long, no longer: a save that
+// would wait for ever freezes the window.
+constexpr auto kLockWait = std::chrono::seconds(1);
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
+
+// Takes the file's lock against other saves; false with errno EWOULDBLOCK when another holds it
+// past the wait. A file system without locks is written without.
+bool lockWithin(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 }  // namespace
 
 const WriterCalls& WriterCalls::system() {
-  static const WriterCalls calls{systemOpen, ::write, ::fsync, ::close, ::rename, ::fallocate, ::ftruncate};
+  static const WriterCalls calls{systemOpen, ::write,     ::fsync,     ::close,
+                                 ::rename,   ::fallocate, ::ftruncate, systemRandom};
   return calls;
 }
 
@@ -239,20 +308,33 @@ FileReplacement::~FileReplacement() { discard(); }
 void FileReplacement::dropStaged() {
   if (!m_staged.isEmpty()) ::unlink(m_staged.constData());
   m_staged.clear();
+  if (m_lock >= 0) ::close(m_lock);
+  m_lock = -1;
+}
+
+// Blocks the reservation took past the file's own size go back to the disk: ext4 keeps those of
+// a reservation that failed part way, and any file system those of one never used. The times the
+// cut sets are put back, as the file's content has not changed.
+void FileReplacement::giveBackReserved() {
+  struct stat now {};
+  if (m_file < 0 || ::fstat(m_file, &now) != 0 || now.st_blocks <= m_blocksBefore) return;
+  if (::ftruncate(m_file, now.st_size) == 0) {
+    const timespec times[] = {now.st_atim, now.st_mtim};
+    ::futimens(m_file, times);
+  }
 }
 
 void FileReplacement::discard() {
   // The name goes before the lock, so no other save takes it for a leftover meanwhile.
   dropStaged();
-  if (m_lock >= 0) ::close(m_lock);
-  m_lock = -1;
+  giveBackReserved();
   if (m_file >= 0) ::close(m_file);
   m_file = -1;
   m_content.clear();
 }
 
 WriteResult FileReplacement::failed(int errorNumber) {
-  return refused(Failure::FileNotWritten, qt_error_string(errorNumber));
+  return refused(Failure::FileNotWritten, systemReason(errorNumber));
 }
 
 WriteResult FileReplacement::refused(Failure failure, const QString& why) {
@@ -267,18 +349,16 @@ WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
   const Failure what = S_ISFIFO(mode)   ? Failure::FileIsFifo
                        : S_ISSOCK(mode) ? Failure::FileIsSocket
                                         : Failure::FileIsDevice;
-  return refused(Failure::NotARegularFile, failureText(what));
+  return refused(Failure::FileRefused, failureText(what));
 }
 
 // A new file in the folder for the content, locked and open for writing: one without a name
 // where the file system has such files (and the process sees its descriptors, through which the
 // file gets its name), else one under a hidden name of its own.
-int FileReplacement::createStaged() {
-  // Made with the permissions a new file gets here (0666 less the umask); a replacement is given
-  // the file's own afterwards.
+int FileReplacement::createStaged(mode_t mode) {
   int fd = -1;
   if (::access(kOwnDescriptors, F_OK) == 0) {
-    fd = m_calls.open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = m_calls.open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
       ::flock(fd, LOCK_EX);
       return fd;
@@ -286,8 +366,8 @@ int FileReplacement::createStaged() {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray staged = stagedName(m_folder, m_prefix);
-    fd = m_calls.open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const QByteArray staged = stagedName(m_folder, m_prefix, m_calls.random());
+    fd = m_calls.open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
     // Another save may have taken the file for a leftover before it was locked: then it has
@@ -310,7 +390,7 @@ bool FileReplacement::nameStaged(int fd) {
   if (!m_staged.isEmpty()) return true;
   const QByteArray self = kOwnDescriptors + ('/' + QByteArray::number(fd));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray staged = stagedName(m_folder, m_prefix);
+    const QByteArray staged = stagedName(m_folder, m_prefix, m_calls.random());
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, staged.constData(), AT_SYMLINK_FOLLOW) == 0) {
       m_staged = staged;
       return true;
@@ -321,8 +401,18 @@ bool FileReplacement::nameStaged(int fd) {
   return false;
 }
 
+// The system's refusal to open the file: a FIFO or a device put in the file's place since it was
+// looked at answers ENXIO or the like, and is refused for what it is.
+WriteResult FileReplacement::failedToOpen(int errorNumber) {
+  struct stat now {};
+  if (::stat(m_target.constData(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISDIR(now.st_mode))
+    return refusedAsNotAFile(now.st_mode);
+  return failed(errorNumber);
+}
+
 WriteResult FileReplacement::write(QByteArrayView bytes) {
   discard();
+  m_mode = 0;
   // A relative name is fixed now, so the content lands where it was meant to whatever becomes
   // the current folder before the commit.
   QByteArray path = QFile::encodeName(m_path);
@@ -342,11 +432,12 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   struct stat existing {};
   if (::stat(m_target.constData(), &existing) != 0) {
     if (errno != ENOENT) return failed(errno);
-    // A new file: there is nothing to keep, and only the folder can refuse it.
-    const int fd = createStaged();
+    // A new file: there is nothing to keep, and only the folder can refuse it. It gets the
+    // permissions any new file gets here (0666 less the umask).
+    const int fd = createStaged(0666);
     if (fd < 0) {
       if (errno == EACCES || errno == EPERM || errno == EROFS)
-        return refused(Failure::FolderRefusedFile, qt_error_string(errno));
+        return refused(Failure::FolderRefusedFile, systemReason(errno));
       return failed(errno);
     }
     return stageReplacement(fd, bytes);
@@ -357,62 +448,89 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   // The rename that puts new content in place asks only the folder's leave, so a file the user
   // made read-only, or someone else's, would be replaced: it is asked first as opening it asks.
   // Not waiting on open keeps a FIFO put here since from holding the save; only a lease a file
-  // server holds on the file is worth the wait.
-  constexpr int kOpenForWriting = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  // server or another program holds on the file is worth the wait, which the system ends. A link
+  // put here since is not followed: it was not looked at.
+  constexpr int kOpenForWriting = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
   m_file = m_calls.open(m_target.constData(), kOpenForWriting | O_NONBLOCK, 0);
   if (m_file < 0 && errno == EWOULDBLOCK) m_file = m_calls.open(m_target.constData(), kOpenForWriting, 0);
-  if (m_file < 0) return failed(errno);
+  if (m_file < 0) return failedToOpen(errno);
   if (::fstat(m_file, &existing) != 0) return failed(errno);
   if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
   ::fcntl(m_file, F_SETFL, 0);
+  m_mode = existing.st_mode;
+  m_blocksBefore = existing.st_blocks;
 
-  // A file with other names keeps them only when written into; a folder that takes no new file
-  // leaves only that way.
-  if (existing.st_nlink == 1) {
-    const int fd = createStaged();
-    if (fd >= 0) {
-      if (carryOver(existing, m_file, fd)) return stageReplacement(fd, bytes);
-      ::close(fd);
-      dropStaged();
-    }
+  // A file with other names keeps them only when written into.
+  if (existing.st_nlink != 1) return reserveInFile(bytes);
+  // The new file is the user's alone until it carries the file's own permissions.
+  const int fd = createStaged(0600);
+  if (fd < 0) {
+    // A folder that takes no new file from this user leaves only the way into the file; any
+    // other failure (a failing disk, no descriptor left) refuses the save.
+    if (errno == EACCES || errno == EPERM) return reserveInFile(bytes);
+    return failed(errno);
   }
-  return reserveInFile(bytes);
+  if (!carryOver(existing, m_file, fd)) {
+    ::close(fd);
+    dropStaged();
+    return reserveInFile(bytes);
+  }
+  return stageReplacement(fd, bytes);
 }
 
-// Writes the content into the staged file, syncs it and names it; the file itself is closed, as
-// the rename does not need it.
+// Writes the content into the staged file, gives it the file's special bits, syncs it and names
+// it; the file itself is closed then, as the rename does not need it. Where the special bits
+// cannot be given, the content goes into the file itself.
 WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
-  if (m_file >= 0) ::close(m_file);
-  m_file = -1;
   // The staged file's lock outlives the checked close below, until the content is in place.
   m_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (!writeAll(m_calls, fd, bytes) || m_calls.fsync(fd) != 0 || !nameStaged(fd)) {
+  if (!writeAll(m_calls, fd, bytes)) {
+    const int error = errno;
+    m_calls.close(fd);
+    return failed(error);
+  }
+  if ((m_mode & kSpecialBits) != 0 && !keepSpecialBits(m_mode, fd)) {
+    ::close(fd);
+    dropStaged();
+    return reserveInFile(bytes);
+  }
+  if (m_calls.fsync(fd) != 0 || !nameStaged(fd)) {
     const int error = errno;
     m_calls.close(fd);
     return failed(error);
   }
   if (m_calls.close(fd) != 0) return failed(errno);
+  if (m_file >= 0) ::close(m_file);
+  m_file = -1;
   return succeeded(m_path);
 }
 
 // Makes ready to write the content into the file itself at the commit: the room for the whole
 // content is taken now, so a disk, quota or file size limit that has no room refuses before a
-// byte of the file changes.
+// byte of the file changes. A file system that cannot reserve (ext2, some network ones) is asked
+// how much room it has free instead.
 WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
-  // A file system that cannot reserve (some network ones) is written without it.
-  if (!bytes.isEmpty() && m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS)
-    return failed(errno);
   m_content = bytes.toByteArray();
+  if (bytes.isEmpty() || m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) == 0) return succeeded(m_path);
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return failed(errno);
+  struct stat file {};
+  struct statvfs disk {};
+  if (::fstat(m_file, &file) == 0 && ::fstatvfs(m_file, &disk) == 0 &&
+      growth(file, disk, bytes.size()) > static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize)
+    return failed(ENOSPC);
   return succeeded(m_path);
 }
 
 WriteResult FileReplacement::commitInFile() {
-  // Two saves of the file by this program write one after the other, not into each other.
-  ::flock(m_file, LOCK_EX);
+  // Two saves of the file by these programs write one after the other, not into each other; a
+  // program that holds the file longer keeps it as it is.
+  if (!lockWithin(m_file)) return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
   if (::lseek(m_file, 0, SEEK_SET) != 0 || !writeAll(m_calls, m_file, m_content) ||
-      m_calls.ftruncate(m_file, m_content.size()) != 0 || m_calls.fsync(m_file) != 0)
+      m_calls.ftruncate(m_file, m_content.size()) != 0)
     return failed(errno);
+  // The owner's special bits, cleared by the write, are given back; another's cannot be.
+  if ((m_mode & kSpecialBits) != 0) keepSpecialBits(m_mode, m_file);
+  if (m_calls.fsync(m_file) != 0) return failed(errno);
   const int fd = m_file;
   m_file = -1;
   if (m_calls.close(fd) != 0) return failed(errno);

@@ -43,10 +43,10 @@ QString BytesResult::message() const { return nameAndReason(Failure::FileNotRead
 
 BytesResult readFileBytes(const QString& path, std::optional<qint64> maxBytes) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, qt_error_string(errno), path};
+  if (fd < 0) return {std::nullopt, systemReason(errno), path};
   const auto failed = [fd, &path](int error) {
     ::close(fd);
-    return BytesResult{std::nullopt, qt_error_string(error), path};
+    return BytesResult{std::nullopt, systemReason(error), path};
   };
   struct stat info {};
   if (::fstat(fd, &info) != 0) return failed(errno);

@@ -68,6 +68,7 @@ struct WriterCalls {
   int (*rename)(const char* from, const char* to);
   int (*fallocate)(int fd, int mode, off_t offset, off_t length);
   int (*ftruncate)(int fd, off_t length);
+  quint64 (*random)();  // the random part of a hidden name
 
   static const WriterCalls& system();
 };
@@ -75,30 +76,48 @@ struct WriterCalls {
 // A new content for a file, in one of two ways, as a careful desktop program saves.
 //
 // Replaced: where a new file can carry all that the file carries (its owner and group, its
-// permissions, its extended attributes with the ACL among them) and the file has no other hard
-// link, the content is written beside the file as a new file, synced, and renamed over it. The
-// file is then replaced whole or stays as it was, whatever happens meanwhile: a full disk, a
-// killed program, the machine switched off.
+// permissions with the set-id bits, its extended attributes with the ACL among them) and the
+// file has no other hard link, the content is written beside the file as a new file that only
+// this user may read until it carries the file's permissions, synced, and renamed over the file.
+// The file is then replaced whole or stays as it was, whatever happens meanwhile: a full disk, a
+// failing one, a killed program, the machine switched off. The new file has what the file has
+// and nothing else: an attribute it would take from its folder (a default ACL) is taken away. An
+// attribute the user cannot list (a `trusted.` one the system's manager put on the file) cannot
+// be carried and is lost.
 //
 // Written into the file itself: where a new file could not carry all that (another user's file,
-// a group the user may not give, an attribute the user may not set), where the folder takes no
-// new file from this user though the file is theirs to write, or where the file has hard links,
-// the content is written into the file. Owner, group, permissions, ACL, attributes and hard links
-// stay as they were. The whole new size is reserved before a byte changes, so a full disk, a
-// full quota or a file size limit refuses the save with the file as it was; a failing disk or a
-// kill while the bytes are being written can leave the file part new, part old.
+// a group the user may not give, an attribute or a set-id bit the user may not set) or where the
+// folder refuses this user a new file (EACCES, EPERM) though the file is theirs to write, or
+// where the file has hard links, the content is written over the file's own bytes and the file is
+// then cut to its length. Any other failure to make the new file (a failing disk, no descriptor
+// left) refuses the save with the system's reason. Owner, group, permissions, ACL, attributes and
+// hard links stay as they were; the set-id bits, which the system clears when anyone but its
+// manager writes a file, are given back where the user owns the file, and are lost on another
+// user's file. Before a byte changes, the room the new content takes past the file's is reserved
+// (fallocate); where the file system cannot reserve (ext2, some network ones), the room it
+// reports free is compared with it instead. So a full disk, a full quota or a file size limit
+// refuses the save with the file as it was, and a refused or dropped save gives back what it
+// reserved. Not promised on this way: a disk that fails part way, a kill while the bytes are
+// being written, another program filling a file system that cannot reserve meanwhile, or a
+// copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
+// file part new, part old. Two saves of these programs write such a file one after the other; a
+// save that finds another program still holding the file's lock after about a second is refused
+// (FileHeldElsewhere) and the file stays as it was.
 //
 // Either way nothing is trusted to a buffer: each write, the sync and the close are checked. A
 // file this user may not write is refused as opening it for writing refuses it. A target that is
-// not a regular file (a FIFO, a device, a socket) is refused at once and never replaced. A
-// symbolic link, even one whose file does not exist yet, is written through.
+// not a regular file (a FIFO, a device, a socket) is refused at once and never replaced, and so
+// is one that takes its place before it is opened. A symbolic link, even one whose file does not
+// exist yet, is written through as the system follows links with its protection on: up to 40 in
+// a chain (ELOOP past that), and in a sticky folder that everybody may write only a link of this
+// user's or of the folder's owner (EACCES otherwise), whatever the machine's own setting.
 //
 // A replacement's new content has no name until it is whole (where the file system allows), so
 // a save that is killed leaves nothing; what a killed save does leave, on a file system without
 // such files or in the moment before the content takes the file's place, is a hidden name beside
 // the file: a dot, the file's name (its start, when the whole would pass the folder's name
-// limit), ".journal-save-", 16 random hex digits and ".tmp". The next completed save of the file
-// removes what nobody holds under such a name, and nothing else.
+// limit, cut between two characters), ".journal-save-", 16 random hex digits and ".tmp". The next
+// completed save of the file removes what nobody holds under such a name, and nothing else.
 class FileReplacement {
  public:
   explicit FileReplacement(QString path, const WriterCalls& calls = WriterCalls::system());
@@ -114,11 +133,13 @@ class FileReplacement {
 
  private:
   WriteResult failed(int errorNumber);
+  WriteResult failedToOpen(int errorNumber);
   WriteResult refused(Failure failure, const QString& why);
   void discard();
   void dropStaged();
+  void giveBackReserved();
   WriteResult refusedAsNotAFile(mode_t mode);
-  int createStaged();
+  int createStaged(mode_t mode);
   bool nameStaged(int fd);
   WriteResult stageReplacement(int fd, QByteArrayView bytes);
   WriteResult reserveInFile(QByteArrayView bytes);
@@ -135,9 +156,12 @@ class FileReplacement {
   // content goes into it, and then m_content is what the commit writes.
   int m_file = -1;
   QByteArray m_content;
+  mode_t m_mode = 0;            // the file's own mode, when it exists
+  blkcnt_t m_blocksBefore = 0;  // its blocks before the reservation, given back past its size
 };
 
-// Writes the whole file or nothing: a failed write leaves an existing file as it was.
+// Writes the whole file through FileReplacement: a failed save leaves the file as it was, but
+// for the corners its way into the file itself does not promise.
 WriteResult writeFileBytes(const QString& path, QByteArrayView bytes);
 WriteResult writeTextLines(const QString& path, const QStringList& lines);
 

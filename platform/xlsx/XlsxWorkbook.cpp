@@ -79,7 +79,7 @@ QString XlsxWorkbook::reason(int error, int systemError) {
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-      if (systemError != 0) return qt_error_string(systemError);
+      if (systemError != 0) return platform::systemReason(systemError);
       break;
     default:
       break;

@@ -52,7 +52,7 @@ TEST_P(FailureBoxes, SpeakTheLanguageTheIniChooses) {
   q.OpenButton->click();
 
   EXPECT_EQ(dialogs.texts().join(" | ").toStdString(),
-            QStringList({QString::fromUtf8(GetParam().notSaved).arg(unwritable) + ". " + qt_error_string(ENOENT),
+            QStringList({QString::fromUtf8(GetParam().notSaved).arg(unwritable) + ". " + platform::systemReason(ENOENT),
                          QString::fromUtf8(GetParam().notAReport).arg(empty)})
                 .join(" | ")
                 .toStdString());
