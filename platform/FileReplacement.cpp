@@ -313,15 +313,16 @@ void FileReplacement::dropStaged() {
 }
 
 // Blocks the reservation took past the file's own size go back to the disk: ext4 keeps those of
-// a reservation that failed part way, and any file system those of one never used. The times the
-// cut sets are put back, as the file's content has not changed.
+// a reservation that failed part way, and any file system those of one never used. The file's
+// modification time, which the reservation and the cut may set, is put back, as its content has
+// not changed.
 void FileReplacement::giveBackReserved() {
+  if (m_file < 0 || !m_reserved) return;
+  m_reserved = false;
   struct stat now {};
-  if (m_file < 0 || ::fstat(m_file, &now) != 0 || now.st_blocks <= m_blocksBefore) return;
-  if (::ftruncate(m_file, now.st_size) == 0) {
-    const timespec times[] = {now.st_atim, now.st_mtim};
-    ::futimens(m_file, times);
-  }
+  if (::fstat(m_file, &now) == 0 && now.st_blocks > m_before.st_blocks) ::ftruncate(m_file, now.st_size);
+  const timespec times[] = {{0, UTIME_OMIT}, m_before.st_mtim};
+  ::futimens(m_file, times);
 }
 
 void FileReplacement::discard() {
@@ -458,7 +459,7 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
   ::fcntl(m_file, F_SETFL, 0);
   m_mode = existing.st_mode;
-  m_blocksBefore = existing.st_blocks;
+  m_before = existing;
 
   // A file with other names keeps them only when written into.
   if (existing.st_nlink != 1) return reserveInFile(bytes);
@@ -511,7 +512,13 @@ WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
 // how much room it has free instead.
 WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
   m_content = bytes.toByteArray();
-  if (bytes.isEmpty() || m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) == 0) return succeeded(m_path);
+  if (bytes.isEmpty()) return succeeded(m_path);
+  m_reserved = true;
+  int reserved = 0;
+  do {
+    reserved = m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size());
+  } while (reserved != 0 && errno == EINTR);
+  if (reserved == 0) return succeeded(m_path);
   if (errno != EOPNOTSUPP && errno != ENOSYS) return failed(errno);
   struct stat file {};
   struct statvfs disk {};
@@ -531,6 +538,7 @@ WriteResult FileReplacement::commitInFile() {
   // The owner's special bits, cleared by the write, are given back; another's cannot be.
   if ((m_mode & kSpecialBits) != 0) keepSpecialBits(m_mode, m_file);
   if (m_calls.fsync(m_file) != 0) return failed(errno);
+  m_reserved = false;  // the content is in the file: its room is its own now
   const int fd = m_file;
   m_file = -1;
   if (m_calls.close(fd) != 0) return failed(errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArrayView>
@@ -97,9 +98,10 @@ struct WriterCalls {
 // (fallocate); where the file system cannot reserve (ext2, some network ones), the room it
 // reports free is compared with it instead. So a full disk, a full quota or a file size limit
 // refuses the save with the file as it was, and a refused or dropped save gives back what it
-// reserved. Not promised on this way: a disk that fails part way, a kill while the bytes are
-// being written, another program filling a file system that cannot reserve meanwhile, or a
-// copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
+// reserved past the file's size and leaves its modification time as it was (a block the file
+// system took to note a reservation in many pieces, such as ext4's extent tree, may stay). Not promised on this way: a
+// disk that fails part way, a kill while the bytes are being written, another program filling a file system that cannot
+// reserve meanwhile, or a copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
 // file part new, part old. Two saves of these programs write such a file one after the other; a
 // save that finds another program still holding the file's lock after about a second is refused
 // (FileHeldElsewhere) and the file stays as it was.
@@ -156,8 +158,9 @@ class FileReplacement {
   // content goes into it, and then m_content is what the commit writes.
   int m_file = -1;
   QByteArray m_content;
-  mode_t m_mode = 0;            // the file's own mode, when it exists
-  blkcnt_t m_blocksBefore = 0;  // its blocks before the reservation, given back past its size
+  mode_t m_mode = 0;        // the file's own mode, when it exists
+  struct stat m_before {};  // the file as it was opened, when its content goes into it
+  bool m_reserved = false;  // room was asked for the content, to give back if it is not written
 };
 
 // Writes the whole file through FileReplacement: a failed save leaves the file as it was, but

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -217,9 +219,8 @@ TEST_P(WrittenThroughLinks, TheLinkedFileTakesTheContent) {
   ASSERT_TRUE(writeTextLines(dir.file("link.set"), {"new"}).ok);
   EXPECT_EQ(dir.read(QString::fromLatin1(c.written)), "new\r\n");
   for (const auto& link : c.links) EXPECT_TRUE(QFileInfo(dir.file(QString::fromLatin1(link.first))).isSymLink());
-  // Nothing is left beside the links and the file.
-  EXPECT_EQ(dir.entries().size() + QDir(dir.file("sub")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
-            c.links.size() + 2);
+  // Nothing is left beside the links, the file and the two folders.
+  EXPECT_EQ(dir.entries().size() + dir.entries("sub").size(), c.links.size() + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, WrittenThroughLinks,
@@ -251,7 +252,8 @@ TEST_P(Leftovers, ACompletedSaveRemovesThemButNotASaveUnderWay) {
   for (const char* name :
        {".X.mes.journal-save-0123456789abcdef.tmp", ".X.mes.1f2e3d.tmp", ".X.mes.2024.tmp", ".X.mes.cafe.tmp",
         ".X.mes.00ff.tmp", ".X.mes.notes.tmp", ".X.mes.journal-save-0123456789ABCDEF.tmp",
-        ".X.mes.journal-save-0123456789abcde.tmp", ".Y.mes.journal-save-0123456789abcdef.tmp", "X.mes.bak"})
+        ".X.mes.journal-save-0123456789abcde.tmp", ".X.mes.journal-save-0123456789abcdef0.tmp",
+        ".X.mes.journal-save-0123456789abcdef0123.tmp", ".Y.mes.journal-save-0123456789abcdef.tmp", "X.mes.bak"})
     dir.writeBytes(QString::fromLatin1(name), "left");
 
   FileReplacement underWay(path, calls);
@@ -263,6 +265,7 @@ TEST_P(Leftovers, ACompletedSaveRemovesThemButNotASaveUnderWay) {
   EXPECT_EQ(dir.entries(),
             QStringList({".X.mes.00ff.tmp", ".X.mes.1f2e3d.tmp", ".X.mes.2024.tmp", ".X.mes.cafe.tmp",
                          ".X.mes.journal-save-0123456789ABCDEF.tmp", ".X.mes.journal-save-0123456789abcde.tmp",
+                         ".X.mes.journal-save-0123456789abcdef0.tmp", ".X.mes.journal-save-0123456789abcdef0123.tmp",
                          ".X.mes.notes.tmp", ".Y.mes.journal-save-0123456789abcdef.tmp", "X.mes", "X.mes.bak"}));
 }
 
@@ -345,9 +348,10 @@ struct CarriedCase {
   mode_t mode;
   uid_t folderOwner;
   mode_t folderMode;
-  const char* aclEntry;  // given with setfacl, when not empty
-  bool byOrdinaryUser;   // else saved by the system's manager
-  bool secondName;       // a hard link beside it
+  const char* aclEntry;               // given with setfacl, when not empty
+  bool byOrdinaryUser;                // else saved by the system's manager
+  bool secondName;                    // a hard link beside it
+  const char* folderDefaultAcl = "";  // what the folder gives every new file in it, when not empty
 };
 
 constexpr uid_t kUser = testing_support::kOrdinaryUser;
@@ -365,6 +369,8 @@ const CarriedCase kCarried[] = {
     {"OwnerAndGroupOfTwoOthersSavedByTheManager", kOtherUser, 5678, 0640, 0, 0755, "u:nobody:r", false, false},
     {"FileWithASecondName", kUser, kUser, 0644, kUser, 0755, "", true, true},
     {"FileWithASecondNameSavedByTheManager", kOtherUser, 5678, 0600, 0, 0755, "", false, true},
+    // The new file would take an ACL from its folder that the file never had.
+    {"OwnFileWithoutAnAclInAFolderThatGivesOne", kUser, kUser, 0644, kUser, 0755, "", true, false, "u:1234:rw"},
 };
 
 class CarriedOver : public ::testing::TestWithParam<CarriedCase> {};
@@ -389,6 +395,9 @@ TEST_P(CarriedOver, TheNewContentKeepsAllTheFileCarries) {
   }
   ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderOwner), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+  if (*c.folderDefaultAcl) {
+    ASSERT_TRUE(run("setfacl", {"-d", "-m", QString::fromLatin1(c.folderDefaultAcl), folder}));
+  }
   const std::string before = carried(path);
   const QStringList namesBefore = dir.entries("f");
 
@@ -498,16 +507,22 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusedTarget, ::testing::ValuesIn(kRefused), 
 struct LongNameCase {
   const char* name;
   QString fileName;
+  QString prefix;  // what its hidden names start with after the dot: as much as fits 220 bytes
 };
 
 const LongNameCase kLongNames[] = {
-    {"Ascii240", QString(236, u'n') + ".rpt"},
-    {"Ascii242", QString(238, u'n') + ".rpt"},
-    {"Ascii250", QString(246, u'n') + ".rpt"},
-    {"Ascii255", QString(251, u'n') + ".rpt"},
-    {"Cyrillic244", QString(120, QChar(0x0416)) + ".rpt"},
-    {"CyrillicAndAscii255", "a" + QString(125, QChar(0x0416)) + ".rpt"},
+    {"Ascii240", QString(236, u'n') + ".rpt", QString(220, u'n')},
+    {"Ascii242", QString(238, u'n') + ".rpt", QString(220, u'n')},
+    {"Ascii250", QString(246, u'n') + ".rpt", QString(220, u'n')},
+    {"Ascii255", QString(251, u'n') + ".rpt", QString(220, u'n')},
+    {"Cyrillic244", QString(120, QChar(0x0416)) + ".rpt", QString(110, QChar(0x0416))},
+    // 220 bytes would end inside a letter.
+    {"CyrillicAndAscii255", "a" + QString(125, QChar(0x0416)) + ".rpt", "a" + QString(109, QChar(0x0416))},
+    {"ShortEnoughToKeepWhole", QString(100, QChar(0x0416)) + ".rpt", QString(100, QChar(0x0416)) + ".rpt"},
 };
+
+// A random part with leading zeros, which the hidden name keeps so that its length never varies.
+quint64 smallRandom() { return 0x5eed; }
 
 class LongName : public ::testing::TestWithParam<std::tuple<FileSystemCase, LongNameCase>> {};
 
@@ -523,13 +538,15 @@ TEST_P(LongName, SavesEveryTimeAndItsLeftoversGo) {
   }
   EXPECT_EQ(dir.read(c.fileName), "19");
   // A save whose program ends before the commit leaves its new content under a hidden name.
+  WriterCalls leaving = calls;
+  leaving.random = smallRandom;
   const auto left = testing_support::runInChildProcess([] { return true; },
                                                        [&] {
-                                                         auto* file = new FileReplacement(path, calls);
+                                                         auto* file = new FileReplacement(path, leaving);
                                                          return QByteArray(file->write("left").ok ? "ok" : "failed");
                                                        });
   ASSERT_EQ(left.answer, "ok");
-  ASSERT_EQ(dir.entries().size(), 2);
+  EXPECT_EQ(dir.entries(), QStringList({"." + c.prefix + ".journal-save-0000000000005eed.tmp", c.fileName}));
   ASSERT_TRUE(save(path, "last", calls).ok);
   EXPECT_EQ(dir.entries(), QStringList{c.fileName});
 }
@@ -623,30 +640,47 @@ INSTANTIATE_TEST_SUITE_P(Files, InFileOnAFullDisk,
 
 // A content over the file size limit is refused before a byte is written, either way: the
 // program lives on (the system's signal for a write past the limit is left as the program has
-// it, which ends it) and the file is as it was.
-class OverTheSizeLimit : public ::testing::TestWithParam<FileSystemCase> {};
+// it, which ends it) and the file is as it was. A content of exactly the limit is written.
+struct SizeLimitCase {
+  const char* name;
+  qsizetype bytes;  // under a limit of 1000
+  bool written;
+};
+
+const SizeLimitCase kSizeLimits[] = {
+    {"OverTheLimit", 5000, false}, {"OneByteOver", 1001, false}, {"AtTheLimit", 1000, true}};
+
+class OverTheSizeLimit : public ::testing::TestWithParam<std::tuple<FileSystemCase, SizeLimitCase>> {};
 
 TEST_P(OverTheSizeLimit, IsRefusedBeforeAByteIsWritten) {
+  const WriterCalls& calls = std::get<0>(GetParam()).calls;
+  const SizeLimitCase& c = std::get<1>(GetParam());
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
   ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
   const QString single = dir.writeBytes("Z.mes", "earlier");
-  const WriterCalls& calls = GetParam().calls;
-  const auto child =
-      testing_support::runInChildProcess([] { return testing_support::limitFileSize(1000); },
-                                         [&] {
-                                           // X.mes has a second name and is written into; Z.mes is replaced.
-                                           return save(path, QByteArray(5000, 'n'), calls).error.toUtf8() + '|' +
-                                                  save(single, QByteArray(5000, 'n'), calls).error.toUtf8();
-                                         });
+  const QByteArray content(c.bytes, 'n');
+  const auto child = testing_support::runInChildProcess([] { return testing_support::limitFileSize(1000); },
+                                                        [&] {
+                                                          // X.mes has a second name and is written into; Z.mes is
+                                                          // replaced.
+                                                          const auto saved = [&](const QString& file) {
+                                                            const WriteResult r = save(file, content, calls);
+                                                            return r.ok ? QByteArray("written") : r.error.toUtf8();
+                                                          };
+                                                          return saved(path) + '|' + saved(single);
+                                                        });
   EXPECT_TRUE(child.ok);
-  EXPECT_EQ(child.answer, "File too large|File too large");
-  EXPECT_EQ(dir.read("X.mes"), "earlier");
-  EXPECT_EQ(dir.read("Z.mes"), "earlier");
+  const QByteArray expected = c.written ? content : QByteArray("earlier");
+  EXPECT_EQ(child.answer, c.written ? "written|written" : "File too large|File too large");
+  EXPECT_EQ(dir.read("X.mes"), expected);
+  EXPECT_EQ(dir.read("Z.mes"), expected);
   EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes", "Z.mes"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, OverTheSizeLimit, ::testing::ValuesIn(kFileSystems), testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, OverTheSizeLimit,
+                         ::testing::Combine(::testing::ValuesIn(kFileSystems), ::testing::ValuesIn(kSizeLimits)),
+                         testing_support::byBothNames);
 
 // Each step of writing into the file itself is checked: a reservation refused leaves the file as
 // it was; a later step failing fails the save with its reason.
@@ -695,5 +729,465 @@ TEST_P(InFileCall, FailsWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, InFileCall, ::testing::ValuesIn(kInFileCalls), testing_support::byName);
+
+// A write that takes the first bytes and then fails, as a disk that fills (ENOSPC) or fails (EIO)
+// part way does. Replaced, the file stays as it was; written into, the file keeps its length and
+// its old bytes past what was written, never emptied first.
+qsizetype g_writeBudget = 0;
+
+template <int Error>
+ssize_t writeUntilTheBudget(int fd, const void* bytes, size_t count) {
+  const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(g_writeBudget));
+  if (n == 0) {
+    errno = Error;
+    return -1;
+  }
+  const ssize_t written = ::write(fd, bytes, n);
+  if (written > 0) g_writeBudget -= written;
+  return written;
+}
+
+struct PartWriteCase {
+  const char* name;
+  ssize_t (*write)(int, const void*, size_t);
+  const char* reason;
+};
+
+const PartWriteCase kPartWrites[] = {{"DiskFills", writeUntilTheBudget<ENOSPC>, "No space left on device"},
+                                     {"DiskFails", writeUntilTheBudget<EIO>, "Input/output error"}};
+
+struct WayCase {
+  const char* name;
+  bool secondName;  // written into the file itself, else replaced
+};
+
+const WayCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
+
+class WriteFailsPartWay : public ::testing::TestWithParam<std::tuple<WayCase, PartWriteCase>> {};
+
+TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
+  const auto& [way, failure] = GetParam();
+  TempFolder dir;
+  const QByteArray earlier(10000, 'o');
+  const QString path = dir.writeBytes("X.mes", earlier);
+  if (way.secondName) {
+    ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  }
+  const QStringList names = dir.entries();
+  WriterCalls calls = WriterCalls::system();
+  calls.write = failure.write;
+  g_writeBudget = 4096;
+  const WriteResult r = save(path, QByteArray(10000, 'n'), calls);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, QString::fromLatin1(failure.reason));
+  EXPECT_EQ(dir.read("X.mes"), way.secondName ? QByteArray(4096, 'n') + QByteArray(5904, 'o') : earlier);
+  EXPECT_EQ(dir.entries(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WriteFailsPartWay,
+                         ::testing::Combine(::testing::ValuesIn(kWays), ::testing::ValuesIn(kPartWrites)),
+                         testing_support::byBothNames);
+
+// Saves into the file itself that must go through: an empty content (nothing to reserve) and a
+// file system that cannot reserve at all, as ext2 and some network ones answer.
+struct InFileSaveCase {
+  const char* name;
+  int (*fallocate)(int, int, off_t, off_t);
+  qsizetype bytes;
+};
+
+const InFileSaveCase kInFileSaves[] = {
+    {"EmptyContent", ::fallocate, 0},
+    {"NoReservationOnThisFileSystem", failing<EOPNOTSUPP>, 100000},
+    {"NoReservationInThisSystem", failing<ENOSYS>, 100000},
+};
+
+class IntoTheFile : public ::testing::TestWithParam<InFileSaveCase> {};
+
+TEST_P(IntoTheFile, Saves) {
+  const InFileSaveCase& c = GetParam();
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  WriterCalls calls = WriterCalls::system();
+  calls.fallocate = c.fallocate;
+  const WriteResult r = save(path, QByteArray(c.bytes, 'n'), calls);
+  EXPECT_TRUE(r.ok) << r.message().toStdString();
+  EXPECT_EQ(dir.read("Y.mes"), QByteArray(c.bytes, 'n'));
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, IntoTheFile, ::testing::ValuesIn(kInFileSaves), testing_support::byName);
+
+// What a file is, to compare before and after a save that must not touch it: its size, the
+// blocks it holds and its modification time.
+std::string sizeBlocksAndTime(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return "missing";
+  return std::to_string(info.st_size) + " bytes " + std::to_string(info.st_blocks) + " blocks " +
+         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// A save into the file made ready and then dropped (the window closed, the program's next step
+// failed) leaves the file as it was: not grown, holding no block it did not hold.
+TEST(FileReplacement, ADroppedSaveIntoTheFileLeavesItAsItWas) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", QByteArray(5000, 'o'));
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  const std::string before = sizeBlocksAndTime(path);
+  {
+    FileReplacement file(path);
+    ASSERT_TRUE(file.write(QByteArray(3 << 20, 'n')).ok);
+  }
+  EXPECT_EQ(sizeBlocksAndTime(path), before);
+  EXPECT_EQ(dir.read("X.mes"), QByteArray(5000, 'o'));
+}
+
+// A write in small pieces with a pause between them, so that two saves at once would interleave.
+ssize_t writeInPieces(int fd, const void* bytes, size_t count) {
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return ::write(fd, bytes, std::min<size_t>(count, 100));
+}
+
+// Saves into one file at once, from two windows or two programs: each writes the file whole in
+// its turn, never into the other.
+TEST(FileReplacement, SavesIntoTheFileAtOnceDoNotMix) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  WriterCalls calls = WriterCalls::system();
+  calls.write = writeInPieces;
+  std::atomic<int> failures = 0;
+  std::atomic<int> mixed = 0;
+  {
+    std::vector<std::jthread> savers;
+    for (const char content : {'a', 'b', 'c'}) {
+      savers.emplace_back([&, content] {
+        for (int i = 0; i < 10; ++i) {
+          if (!save(path, QByteArray(2000, content), calls).ok) ++failures;
+          const QByteArray now = dir.read("Y.mes");
+          if (now.count(now[0]) != now.size()) ++mixed;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(mixed, 0);
+  const QByteArray last = dir.read("X.mes");
+  EXPECT_EQ(last.size(), 2000);
+  EXPECT_EQ(last.count(last[0]), 2000);
+}
+
+// Another program holding the file's lock (`flock` on the command line, an editor) keeps a save
+// into the file from writing: the save does not wait for it beyond a moment, says so, and leaves
+// the file as it was; once the program lets go, the save goes through.
+struct HolderCase {
+  const char* name;
+  int lock;
+};
+
+class HeldByAnotherProgram : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(HeldByAnotherProgram, IsRefusedSoonAndSavedOnceLetGo) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  const QByteArray name = QFile::encodeName(path);
+  const int lock = GetParam().lock;
+  testing_support::ChildToKill holder([&](const testing_support::ChildToKill::Reached& reached) {
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, lock) != 0) return;
+    reached();
+    ::pause();
+  });
+  ASSERT_TRUE(holder.waitUntilReached());
+
+  const WriteResult refused = writeFileBytes(path, "new");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(
+      refused.message(),
+      QStringLiteral("Файл \"%1\" не записан: его держит другая программа; закройте её и сохраните снова.").arg(path));
+  EXPECT_EQ(dir.read("X.mes"), "earlier");
+  holder.kill();
+  EXPECT_TRUE(writeFileBytes(path, "new").ok);
+  EXPECT_EQ(dir.read("Y.mes"), "new");
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, HeldByAnotherProgram,
+                         ::testing::Values(HolderCase{"Shared", LOCK_SH}, HolderCase{"Exclusive", LOCK_EX}),
+                         testing_support::byName);
+
+// A lease another program holds on the file (a file server's, or one asked for with fcntl) is
+// let go when the system asks the holder to: the save waits for that and goes through.
+int g_leased = -1;
+
+void letGoOfTheLease(int) { ::fcntl(g_leased, F_SETLEASE, F_UNLCK); }
+
+TEST(FileReplacement, WaitsForALeaseToBeLetGo) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  const QByteArray name = QFile::encodeName(path);
+  testing_support::ChildToKill holder([&](const testing_support::ChildToKill::Reached& reached) {
+    g_leased = ::open(name.constData(), O_RDONLY);
+    ::signal(SIGIO, letGoOfTheLease);
+    if (g_leased < 0 || ::fcntl(g_leased, F_SETLEASE, F_RDLCK) != 0) return;
+    reached();
+    for (;;) ::pause();
+  });
+  if (!holder.waitUntilReached()) GTEST_SKIP() << "this file system gives no lease";
+  const WriteResult r = writeFileBytes(path, "new");
+  EXPECT_TRUE(r.ok) << r.message().toStdString();
+  EXPECT_EQ(dir.read("X.mes"), "new");
+}
+
+// A save that gets no new file for a reason that is not the folder's refusal (a failing disk, no
+// descriptor left) is refused with that reason, and the file is as it was, whether it exists or
+// not: the content goes into the file itself only where the folder refuses.
+template <int Error>
+int failingCreate(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = Error;
+    return -1;
+  }
+  return ::open(path, flags, mode);
+}
+
+struct CreateFailureCase {
+  const char* name;
+  int (*open)(const char*, int, mode_t);
+  const char* reason;
+};
+
+const CreateFailureCase kCreateFailures[] = {{"DiskFails", failingCreate<EIO>, "Input/output error"},
+                                             {"NoDescriptorLeft", failingCreate<EMFILE>, "Too many open files"}};
+
+class NoNewFile : public ::testing::TestWithParam<CreateFailureCase> {};
+
+TEST_P(NoNewFile, RefusesTheSaveWithTheReason) {
+  const CreateFailureCase& c = GetParam();
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  WriterCalls calls = WriterCalls::system();
+  calls.open = c.open;
+  for (const QString& file : {path, dir.file("New.mes")}) {
+    const WriteResult r = save(file, "new", calls);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message(), QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(file, c.reason));
+  }
+  EXPECT_EQ(dir.read("X.mes"), "earlier");
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NoNewFile, ::testing::ValuesIn(kCreateFailures), testing_support::byName);
+
+// A FIFO put in the file's place between the look at it and the open, with or without a program
+// reading it: the save neither waits for a reader nor replaces the FIFO by a file.
+QByteArray g_swapped;
+bool g_withAReader = false;
+
+int openAfterASwap(const char* path, int flags, mode_t mode) {
+  if (g_swapped == path && (flags & O_CREAT) == 0) {
+    ::unlink(path);
+    ::mkfifo(path, 0644);
+    if (g_withAReader) ::open(path, O_RDONLY | O_NONBLOCK);  // held until the child ends
+  }
+  return ::open(path, flags, mode);
+}
+
+class SwappedForAFifo : public ::testing::TestWithParam<std::tuple<FileSystemCase, HolderCase>> {};
+
+TEST_P(SwappedForAFifo, IsRefusedAndKept) {
+  WriterCalls calls = std::get<0>(GetParam()).calls;
+  calls.open = openAfterASwap;
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  g_swapped = QFile::encodeName(path);
+  g_withAReader = std::get<1>(GetParam()).lock != 0;
+  // A save that waits for a reader ends with the alarm, not with the test run.
+  const auto child = testing_support::runInChildProcess([] { return ::alarm(10) >= 0; },
+                                                        [&] { return save(path, "new", calls).message().toUtf8(); });
+  EXPECT_TRUE(child.ok);
+  EXPECT_EQ(QString::fromUtf8(child.answer),
+            QStringLiteral("Файл \"%1\" не записан: это именованный канал, а не обычный файл.").arg(path));
+  EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
+  struct stat info {};
+  ASSERT_EQ(::lstat(g_swapped.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SwappedForAFifo,
+                         ::testing::Combine(::testing::ValuesIn(kFileSystems),
+                                            ::testing::Values(HolderCase{"WithoutAReader", 0},
+                                                              HolderCase{"WithAReader", 1})),
+                         testing_support::byBothNames);
+
+// A chain of links is followed as far as the system follows one, 40 links, and refused past it
+// with the system's reason; the file at its end keeps its content then.
+struct ChainCase {
+  const char* name;
+  int links;
+  bool written;
+};
+
+class LinkChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(LinkChain, IsFollowedAsFarAsTheSystemFollowsOne) {
+  const ChainCase& c = GetParam();
+  TempFolder dir;
+  dir.writeBytes("real.set", "earlier");
+  for (int i = 0; i < c.links; ++i) {
+    const QString to = i + 1 == c.links ? QStringLiteral("real.set") : QStringLiteral("l%1").arg(i + 1);
+    ASSERT_TRUE(makeLink(QFile::encodeName(to).constData(), dir.file(QStringLiteral("l%1").arg(i))));
+  }
+  const QStringList names = dir.entries();
+  const WriteResult r = writeFileBytes(dir.file("l0"), "new");
+  if (c.written) {
+    EXPECT_TRUE(r.ok) << r.message().toStdString();
+  } else {
+    EXPECT_EQ(r.message(), "Не удаётся создать файл \"" + dir.file("l0") + "\". Too many levels of symbolic links");
+  }
+  EXPECT_EQ(dir.read("real.set"), c.written ? "new" : "earlier");
+  EXPECT_EQ(dir.entries(), names);
+  for (int i = 0; i < c.links; ++i) EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("l%1").arg(i))).isSymLink()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, LinkChain,
+                         ::testing::Values(ChainCase{"FortyLinks", 40, true}, ChainCase{"FortyOneLinks", 41, false},
+                                           ChainCase{"FiftyLinks", 50, false}),
+                         testing_support::byName);
+
+// A link in a folder that everybody may write and nobody may clean up but for their own (/tmp)
+// is followed only as the system follows it with its link protection on: the link of the one who
+// saves or of the folder's owner. Another user's link there could send the save onto a file of
+// the saver's that the link's owner may not touch; that save is refused and nothing is written,
+// whatever the machine's own setting.
+struct ProtectedLinkCase {
+  const char* name;
+  uid_t folderOwner;
+  mode_t folderMode;
+  uid_t linkOwner;
+  bool followed;
+};
+
+const ProtectedLinkCase kProtectedLinks[] = {
+    {"AnotherUsersLinkInAStickyFolderOpenToAll", 0, 01777, kOtherUser, false},
+    {"AnotherUsersLinkInAnotherUsersStickyFolderOpenToAll", 5678, 01777, kOtherUser, false},
+    {"TheFolderOwnersLinkInAStickyFolderOpenToAll", kOtherUser, 01777, kOtherUser, true},
+    {"OwnLinkInAStickyFolderOpenToAll", 5678, 01777, 0, true},
+    {"AnotherUsersLinkInAStickyFolderOpenToItsGroup", 0, 01775, kOtherUser, true},
+    {"AnotherUsersLinkInAFolderOpenToAllThatIsNotSticky", 0, 0777, kOtherUser, true},
+};
+
+class ProtectedLink : public ::testing::TestWithParam<std::tuple<ProtectedLinkCase, HolderCase>> {};
+
+TEST_P(ProtectedLink, IsFollowedOnlyAsTheSystemFollowsIt) {
+  const ProtectedLinkCase& c = std::get<0>(GetParam());
+  const bool toAMissingFile = std::get<1>(GetParam()).lock != 0;
+  if (geteuid() != 0) GTEST_SKIP() << "only the system's manager can give links to other users";
+  TempFolder dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("private"));
+  const QString secret = dir.file("private/secret.set");
+  if (!toAMissingFile) {
+    dir.writeBytes("private/secret.set", "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+  }
+  const QString link = dir.file("shared/link.set");
+  ASSERT_TRUE(makeLink(QFile::encodeName(secret).constData(), link));
+  ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(dir.file("shared")).constData(), c.folderOwner, c.folderOwner), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.file("shared")).constData(), c.folderMode), 0);
+
+  const WriteResult r = writeFileBytes(link, "new");
+  if (c.followed) {
+    EXPECT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(dir.read("private/secret.set"), "new");
+  } else {
+    EXPECT_EQ(r.message(), "Не удаётся создать файл \"" + link + "\". Permission denied");
+    EXPECT_EQ(dir.entries("private"), toAMissingFile ? QStringList() : QStringList{"secret.set"});
+    EXPECT_EQ(dir.read("private/secret.set"), toAMissingFile ? "" : "earlier");
+  }
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(dir.entries("shared"), QStringList{"link.set"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProtectedLink,
+                         ::testing::Combine(::testing::ValuesIn(kProtectedLinks),
+                                            ::testing::Values(HolderCase{"ToAFile", 0},
+                                                              HolderCase{"ToAMissingFile", 1})),
+                         testing_support::byBothNames);
+
+// The set-user-id and set-group-id bits of a file the user owns stay through a save, either way,
+// though the system clears them when the user writes the file; and at no moment is the content
+// in a file that more may read than the file's own permissions let.
+mode_t g_widestWritten = 0;
+
+ssize_t writeNotingTheMode(int fd, const void* bytes, size_t count) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) g_widestWritten |= info.st_mode & 0777;
+  return ::write(fd, bytes, count);
+}
+
+struct SetIdCase {
+  const char* name;
+  mode_t mode;
+};
+
+class SetIdBits : public ::testing::TestWithParam<std::tuple<WayCase, SetIdCase>> {};
+
+TEST_P(SetIdBits, StayOnTheUsersOwnFile) {
+  const auto& [way, c] = GetParam();
+  TempFolder dir;
+  const QString path = dir.writeBytes("tool", "earlier");
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(dir.path()));
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
+  if (way.secondName) {
+    ASSERT_TRUE(makeHardLink(path, dir.file("second")));
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+  WriterCalls calls = WriterCalls::system();
+  calls.write = writeNotingTheMode;
+  const std::string seen = testing_support::runWithoutRoot([&] {
+    g_widestWritten = 0;
+    const WriteResult r = save(path, "new", calls);
+    return (r.ok ? QStringLiteral("written") : r.message()).toStdString() + ' ' +
+           QString::number(g_widestWritten, 8).toStdString();
+  });
+  EXPECT_EQ(seen, "written " + QString::number(c.mode & 0777, 8).toStdString());
+  EXPECT_EQ(dir.read("tool"), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SetIdBits,
+                         ::testing::Combine(::testing::ValuesIn(kWays),
+                                            ::testing::Values(SetIdCase{"SetUserId", 04755},
+                                                              SetIdCase{"SetGroupId", 02775},
+                                                              SetIdCase{"BothOnAPrivateFile", 06700})),
+                         testing_support::byBothNames);
+
+// A new file on a medium mounted read-only: the box names the folder that takes no new file.
+TEST(FileReplacement, ANewFileOnAReadOnlyMediumNamesTheFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the system's manager mounts a folder read-only";
+  TempFolder dir;
+  const QByteArray root = QFile::encodeName(dir.path());
+  const auto mountReadOnly = [&root] {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(root.constData(), root.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, root.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  };
+  const QString path = dir.file("Settings.set");
+  const auto child =
+      testing_support::runInChildProcess(mountReadOnly, [&] { return writeFileBytes(path, "new").message().toUtf8(); });
+  if (!child.ok) GTEST_SKIP() << "no folder could be mounted read-only here";
+  EXPECT_EQ(
+      QString::fromUtf8(child.answer),
+      QStringLiteral("Не удаётся создать файл \"%1\": папка \"%2\" не принимает новых файлов. Read-only file system")
+          .arg(path, dir.path()));
+  EXPECT_TRUE(dir.entries().isEmpty());
+}
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST(TextFile, WritesCp1251WithCrLfAndReadsBack) {
   EXPECT_FALSE(failed.error.isEmpty());
 }
 
-// A write past the file size limit fails as a full disk does, after some bytes or at once.
+// A content over the file size limit is refused with the system's reason before a byte is
+// written, whether it is smaller or larger than any buffer of the writer; the writer's own tests
+// make a write fail part way.
 struct FullDiskCase {
   const char* name;
   qsizetype bytes;
@@ -111,13 +113,13 @@ TEST_P(TextFileOnFullDisk, FailsWithTheReasonAndKeepsTheEarlierFile) {
   EXPECT_EQ(answer[1], "File too large");
   EXPECT_EQ(answer[2], "Не удаётся создать файл \"" + path + "\". File too large");
   EXPECT_EQ(dir.read("X.mes"), earlier);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"X.mes"});
+  EXPECT_EQ(dir.entries(), QStringList{"X.mes"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextFileOnFullDisk,
                          ::testing::Values(FullDiskCase{"SmallerThanAnyBuffer", 300},
                                            FullDiskCase{"LargerThanAnyBuffer", 256 * 1024}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::byName);
 
 TEST(TextFile, WithinTheLimitTheFileIsReplacedWhole) {
   TempFolder dir;

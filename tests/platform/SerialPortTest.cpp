@@ -7,8 +7,12 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <numeric>
 
+#include "platform/FailureTexts.h"
+#include "platform/TextFile.h"
+#include "platform/ToolkitTranslation.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/TermiosCalls.h"
 #include "support/CaseNames.h"
@@ -147,10 +151,20 @@ int keepingTcsetattr(int fd, int when, const termios* wanted) {
   return ::tcsetattr(fd, when, &applied);
 }
 
+// A driver that takes the raw set-up but then fails to tell the line's state: what it took is
+// not known, so the open is refused with its reason.
+int tcgetattrFailingOnceRaw(int fd, termios* tio) {
+  if (::tcgetattr(fd, tio) != 0) return -1;
+  if ((tio->c_lflag & ECHO) != 0) return 0;
+  errno = EIO;
+  return -1;
+}
+
 struct DriverCase {
   const char* name;
   int (*tcsetattr)(int fd, int when, const termios* tio);
   const char* reason;
+  int (*tcgetattr)(int fd, termios* tio) = ::tcgetattr;
 };
 
 class OpenOverADriverThat : public ::testing::TestWithParam<DriverCase> {};
@@ -168,6 +182,7 @@ TEST_P(OpenOverADriverThat, FailsNamingTheFlagAndLeavesTheLineFree) {
   }));
   platform::TermiosCalls calls = platform::TermiosCalls::system();
   calls.tcsetattr = GetParam().tcsetattr;
+  calls.tcgetattr = GetParam().tcgetattr;
   auto port = platform::makeTermiosSerialPortOver(calls);
 
   EXPECT_FALSE(port->open(pty.slavePath()));
@@ -188,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"KeepsRtsCts", keepingTcsetattr<&termios::c_cflag, CRTSCTS>, "драйвер оставил CRTSCTS"},
         DriverCase{"DoesNotSetClocal", keepingTcsetattr<&termios::c_cflag, CLOCAL>, "драйвер не установил CLOCAL"},
         DriverCase{"KeepsXonXoff", keepingTcsetattr<&termios::c_iflag, IXON | IXOFF>, "драйвер оставил IXON"},
-        DriverCase{"KeepsEcho", keepingTcsetattr<&termios::c_lflag, ECHO>, "драйвер оставил ECHO"}),
+        DriverCase{"KeepsEcho", keepingTcsetattr<&termios::c_lflag, ECHO>, "драйвер оставил ECHO"},
+        DriverCase{"CannotTellWhatItTook", ::tcsetattr, "Input/output error", tcgetattrFailingOnceRaw}),
     testing_support::byName);
 
 // The far end closing gives 0 bytes and POLLHUP at once, read after read; the read reports it
@@ -206,6 +222,22 @@ TEST(TermiosSerialPort, AHungUpLineIsAFailedReadNotASilentOne) {
   EXPECT_EQ(port->read(std::span(&byte, 1)), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(port->lastError().contains("разорвана")) << port->lastError().toStdString();
+}
+
+// The serial line's boxes and the file boxes give a system failure in the same words: the
+// window's language where the toolkit's translation has them.
+TEST(TermiosSerialPort, SaysASystemFailureInTheWordsOfTheFileBoxes) {
+  ASSERT_TRUE(platform::useToolkitTranslation(QStringLiteral("ru")));
+  testing_support::TempFolder folder;
+  const QString missing = folder.file("ttyS9");
+  auto port = platform::makeTermiosSerialPort();
+  EXPECT_FALSE(port->open(missing));
+  const platform::ReadResult read = platform::readTextFile(missing);
+  const QString words = platform::systemReason(ENOENT);
+  platform::useToolkitTranslation({});
+  EXPECT_NE(words, QString::fromLocal8Bit(std::strerror(ENOENT)));
+  EXPECT_TRUE(port->lastError().contains(words)) << port->lastError().toStdString();
+  EXPECT_TRUE(read.message().contains(words)) << read.message().toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <functional>
+
+#include "platform/TextFile.h"
+#include "support/CaseNames.h"
+#include "support/ChildProcess.h"
+#include "support/SmallDisk.h"
+#include "support/TempFolder.h"
+
+using namespace platform;
+using testing_support::TempFolder;
+
+namespace {
+
+// A file written into its own bytes on a real, nearly full disk of each kind the writer meets:
+// ext4 reserves room with fallocate and keeps what a reservation took even when it fails; ext2
+// cannot reserve at all, so the writer weighs the content against the room the disk has free.
+struct DiskCase {
+  const char* name;
+  const char* type;
+};
+
+void PrintTo(const DiskCase& c, std::ostream* out) { *out << c.name; }
+
+const DiskCase kDisks[] = {{"Ext4", "ext4"}, {"Ext2", "ext2"}};
+
+constexpr qsizetype kMegabyte = 1024 * 1024;
+constexpr int kDiskMegabytes = 16;
+const QByteArray kEarlier(kMegabyte, 'e');
+// A time long past, so that a save that touched the file's times cannot hide behind the clock.
+constexpr timespec kLongAgo{1577836800, 0};
+const QByteArray kNoDisk = "no small disk: ";
+
+QByteArray fileName(const QString& root) { return QFile::encodeName(root + QStringLiteral("/Journal.rpt")); }
+QByteArray secondName(const QString& root) { return QFile::encodeName(root + QStringLiteral("/Copy.rpt")); }
+
+QByteArray readAll(const QByteArray& path) {
+  QFile f(QFile::decodeName(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+unsigned long long freeRoom(const QString& root) {
+  struct statvfs disk {};
+  ::statvfs(QFile::encodeName(root).constData(), &disk);
+  return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+}
+
+// What a save that changes nothing must leave as it found: the file and the disk's free room,
+// counted once what the disk owes is written.
+struct Footprint {
+  QByteArray bytes;
+  blkcnt_t blocks = 0;  // of 512 bytes
+  timespec modified{};
+  long long free = 0;
+  long long blockSize = 0;
+};
+
+Footprint footprint(const QString& root) {
+  const int fd = ::open(fileName(root).constData(), O_RDONLY);
+  ::syncfs(fd);
+  struct stat file {};
+  ::fstat(fd, &file);
+  struct statvfs disk {};
+  ::fstatvfs(fd, &disk);
+  ::close(fd);
+  return {readAll(fileName(root)), file.st_blocks, file.st_mtim, static_cast<long long>(disk.f_bavail * disk.f_frsize),
+          static_cast<long long>(disk.f_frsize)};
+}
+
+// The room a reservation took is given back when no more than a few of the file system's blocks
+// stay taken: ext4 keeps the block of its extent tree that a reservation in many pieces needed,
+// the file's bookkeeping, not its room. What a reservation keeps is the content's growth, a
+// hundred times that. `taken` is what the save left taken, of `before` and `after` in bytes.
+QByteArray givenBack(const char* what, long long before, long long after, long long taken, long long blockSize) {
+  if (taken <= 8 * blockSize) return QByteArray(what) + " given back";
+  return QByteArray(what) + ' ' + QByteArray::number(before) + " -> " + QByteArray::number(after);
+}
+
+// How `after` differs from `before`, a few words for each part.
+QByteArray compared(const Footprint& before, const Footprint& after) {
+  QByteArray out = after.bytes == before.bytes                 ? QByteArray("bytes kept")
+                   : after.bytes.size() != before.bytes.size() ? "size " + QByteArray::number(before.bytes.size()) +
+                                                                     " -> " + QByteArray::number(after.bytes.size())
+                                                               : QByteArray("bytes changed");
+  const long long held = before.blocks * 512LL;
+  const long long holds = after.blocks * 512LL;
+  out += " | " + givenBack("file's room", held, holds, holds - held, before.blockSize);
+  const bool sameTime =
+      before.modified.tv_sec == after.modified.tv_sec && before.modified.tv_nsec == after.modified.tv_nsec;
+  out += sameTime ? " | time kept" : " | time changed";
+  return out + " | " +
+         givenBack("disk's free room", before.free, after.free, before.free - after.free, before.blockSize);
+}
+
+// A file of 1 MB with a second name, so that a save writes into it, and beside it a filler
+// that leaves about 1 MB of the disk free. Empty when so, else what went wrong.
+QByteArray fillAround(const QString& root) {
+  QFile file(QFile::decodeName(fileName(root)));
+  if (!file.open(QIODevice::WriteOnly) || file.write(kEarlier) != kEarlier.size()) return "no file";
+  file.close();
+  const timespec times[] = {kLongAgo, kLongAgo};
+  if (::link(fileName(root).constData(), secondName(root).constData()) != 0 ||
+      ::utimensat(AT_FDCWD, fileName(root).constData(), times, 0) != 0)
+    return "no second name";
+  QFile filler(root + QStringLiteral("/filler"));
+  if (!filler.open(QIODevice::WriteOnly)) return "no filler";
+  const QByteArray chunk(64 * 1024, 'f');
+  for (qint64 left = static_cast<qint64>(freeRoom(root)) - kMegabyte; left > 0; left -= chunk.size())
+    if (filler.write(chunk.left(left)) <= 0) return "filler refused";
+  filler.flush();
+  ::syncfs(filler.handle());
+  const unsigned long long free = freeRoom(root);
+  if (free < kMegabyte * 3ULL / 4 || free > kMegabyte * 5ULL / 4)
+    return "not 1 MB free but " + QByteArray::number(free);
+  return {};
+}
+
+struct Outcome {
+  QByteArray answer;  // what the save saw, or how the child ended
+  QString noDisk;     // why no small disk could be had here
+};
+
+// Runs `save` in a child process, on a new file system of the case's kind and 16 MB where the
+// file of fillAround has about 1 MB free beside it. `save` gets the disk's folder and returns
+// what it saw; it runs without the test framework, which only the test runner may use.
+Outcome onANearlyFullDisk(const DiskCase& disk, const std::function<QByteArray(const QString& root)>& save) {
+  TempFolder dir;
+  const QString root = dir.path();
+  const auto body = [&]() -> QByteArray {
+    QString whyNot;
+    if (!testing_support::mountSmallDisk(root, disk.type, kDiskMegabytes, &whyNot)) return kNoDisk + whyNot.toUtf8();
+    const QByteArray notSetUp = fillAround(root);
+    return notSetUp.isEmpty() ? save(root) : "not set up: " + notSetUp;
+  };
+  const testing_support::ChildResult child = testing_support::runInChildProcess([] { return true; }, body);
+  if (!child.ok) return {"<the child died> " + child.answer, {}};
+  if (child.answer.startsWith(kNoDisk)) return {{}, QString::fromUtf8(child.answer.mid(kNoDisk.size()))};
+  return {child.answer, {}};
+}
+
+class SmallDisk : public ::testing::TestWithParam<DiskCase> {};
+
+// ext4 keeps the blocks a reservation took before it ran out of room: without giving them back
+// the disk stays full after the refusal. ext2 must refuse before a byte is written, as it has no
+// reservation to fail.
+TEST_P(SmallDisk, ARefusedSaveGivesBackTheRoomItReserved) {
+  const Outcome outcome = onANearlyFullDisk(GetParam(), [](const QString& root) {
+    const Footprint before = footprint(root);
+    const WriteResult larger = writeFileBytes(QFile::decodeName(fileName(root)), QByteArray(6 * kMegabyte, 'n'));
+    QByteArray out = larger.ok ? QByteArray("written") : larger.error.toUtf8();
+    out += " | " + compared(before, footprint(root));
+    const WriteResult beside = writeFileBytes(root + QStringLiteral("/Beside.rpt"), QByteArray(100 * 1024, 'b'));
+    return out + (beside.ok ? " | beside written" : " | beside: " + beside.error.toUtf8());
+  });
+  if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
+  EXPECT_EQ(outcome.answer.toStdString(),
+            "No space left on device | bytes kept | file's room given back | time kept | disk's free room given back | "
+            "beside written");
+}
+
+// The content grows the file by less than the room left, though it is larger than that room
+// itself; on ext2 the reservation the file system cannot make is no reason to refuse.
+TEST_P(SmallDisk, AContentThatFitsIsWritten) {
+  const QByteArray later(kMegabyte * 3 / 2, 'n');
+  const Outcome outcome = onANearlyFullDisk(GetParam(), [&later](const QString& root) {
+    const WriteResult written = writeFileBytes(QFile::decodeName(fileName(root)), later);
+    QByteArray out = written.ok ? QByteArray("written") : written.error.toUtf8();
+    out += readAll(fileName(root)) == later ? " | file new" : " | file not new";
+    return out + (readAll(secondName(root)) == later ? " | second name new" : " | second name not new");
+  });
+  if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
+  EXPECT_EQ(outcome.answer.toStdString(), "written | file new | second name new");
+}
+
+// A save made ready and never committed holds room past the file's end that only the writer
+// knows of; the file must neither show it (a larger size) nor keep it (more blocks).
+TEST_P(SmallDisk, ADroppedSaveLeavesTheFileAsItWas) {
+  const Outcome outcome = onANearlyFullDisk(GetParam(), [](const QString& root) {
+    const Footprint before = footprint(root);
+    QByteArray out;
+    {
+      FileReplacement dropped(QFile::decodeName(fileName(root)));
+      const WriteResult written = dropped.write(QByteArray(kMegabyte * 3 / 2, 'n'));
+      out = written.ok ? QByteArray("made ready") : written.error.toUtf8();
+    }
+    return out + " | " + compared(before, footprint(root));
+  });
+  if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
+  EXPECT_EQ(outcome.answer.toStdString(),
+            "made ready | bytes kept | file's room given back | time kept | disk's free room given back");
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenIntoTheFile, SmallDisk, ::testing::ValuesIn(kDisks), testing_support::byName);
+
+}  // namespace

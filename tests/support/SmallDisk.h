@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testing_support {
+
+// Mounts a new, empty file system of `type` ("ext4", "ext2") and `megabytes` on `folder`, for a
+// test that must fill a real disk of that kind. Meant for a child process of runInChildProcess:
+// the mount is made in a mount namespace of the process's own, so the file system and its loop
+// device go with the process however it ends, and the test runner never sees them. The image
+// has no name once mounted, so nothing is left behind either. The file system's top folder is
+// open to every user. False when it cannot be had here (not the system's manager, no loop
+// devices, no mkfs for the type, a mount the kernel refused), with the reason in `whyNot`.
+bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot = nullptr);
+
+}  // namespace testing_support
