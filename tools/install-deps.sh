@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3 libusb-1.0-0-dev libftdi1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdg-utils unzip
-  time acl
+  time acl e2fsprogs mount
 )
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive

@@ -1029,6 +1029,7 @@ struct ChainCase {
   const char* name;
   int links;
   bool written;
+  bool toAMissingFile = false;  // the last link names no file yet
 };
 
 class LinkChain : public ::testing::TestWithParam<ChainCase> {};
@@ -1036,7 +1037,7 @@ class LinkChain : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(LinkChain, IsFollowedAsFarAsTheSystemFollowsOne) {
   const ChainCase& c = GetParam();
   TempFolder dir;
-  dir.writeBytes("real.set", "earlier");
+  if (!c.toAMissingFile) dir.writeBytes("real.set", "earlier");
   for (int i = 0; i < c.links; ++i) {
     const QString to = i + 1 == c.links ? QStringLiteral("real.set") : QStringLiteral("l%1").arg(i + 1);
     ASSERT_TRUE(makeLink(QFile::encodeName(to).constData(), dir.file(QStringLiteral("l%1").arg(i))));
@@ -1048,14 +1049,16 @@ TEST_P(LinkChain, IsFollowedAsFarAsTheSystemFollowsOne) {
   } else {
     EXPECT_EQ(r.message(), "Не удаётся создать файл \"" + dir.file("l0") + "\". Too many levels of symbolic links");
   }
-  EXPECT_EQ(dir.read("real.set"), c.written ? "new" : "earlier");
-  EXPECT_EQ(dir.entries(), names);
+  EXPECT_EQ(dir.read("real.set"), c.written ? "new" : c.toAMissingFile ? "" : "earlier");
+  EXPECT_EQ(dir.entries(), c.written && c.toAMissingFile ? names + QStringList{"real.set"} : names);
   for (int i = 0; i < c.links; ++i) EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("l%1").arg(i))).isSymLink()) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, LinkChain,
                          ::testing::Values(ChainCase{"FortyLinks", 40, true}, ChainCase{"FortyOneLinks", 41, false},
-                                           ChainCase{"FiftyLinks", 50, false}),
+                                           ChainCase{"FiftyLinks", 50, false},
+                                           ChainCase{"FortyLinksToAMissingFile", 40, true, true},
+                                           ChainCase{"FortyOneLinksToAMissingFile", 41, false, true}),
                          testing_support::byName);
 
 // A link in a folder that everybody may write and nobody may clean up but for their own (/tmp)
