@@ -981,6 +981,12 @@ TEST_P(NoNewFile, RefusesTheSaveWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, NoNewFile, ::testing::ValuesIn(kCreateFailures), testing_support::byName);
 
+// One of two ways a case may go, by name.
+struct ChoiceCase {
+  const char* name;
+  bool chosen;
+};
+
 // A FIFO put in the file's place between the look at it and the open, with or without a program
 // reading it: the save neither waits for a reader nor replaces the FIFO by a file.
 QByteArray g_swapped;
@@ -995,7 +1001,7 @@ int openAfterASwap(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
-class SwappedForAFifo : public ::testing::TestWithParam<std::tuple<FileSystemCase, HolderCase>> {};
+class SwappedForAFifo : public ::testing::TestWithParam<std::tuple<FileSystemCase, ChoiceCase>> {};
 
 TEST_P(SwappedForAFifo, IsRefusedAndKept) {
   WriterCalls calls = std::get<0>(GetParam()).calls;
@@ -1003,14 +1009,13 @@ TEST_P(SwappedForAFifo, IsRefusedAndKept) {
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
   g_swapped = QFile::encodeName(path);
-  g_withAReader = std::get<1>(GetParam()).lock != 0;
+  g_withAReader = std::get<1>(GetParam()).chosen;
   // A save that waits for a reader ends with the alarm, not with the test run.
   const auto child = testing_support::runInChildProcess([] { return ::alarm(10) >= 0; },
                                                         [&] { return save(path, "new", calls).message().toUtf8(); });
   EXPECT_TRUE(child.ok);
   EXPECT_EQ(QString::fromUtf8(child.answer),
             QStringLiteral("Файл \"%1\" не записан: это именованный канал, а не обычный файл.").arg(path));
-  EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
   struct stat info {};
   ASSERT_EQ(::lstat(g_swapped.constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -1019,8 +1024,8 @@ TEST_P(SwappedForAFifo, IsRefusedAndKept) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, SwappedForAFifo,
                          ::testing::Combine(::testing::ValuesIn(kFileSystems),
-                                            ::testing::Values(HolderCase{"WithoutAReader", 0},
-                                                              HolderCase{"WithAReader", 1})),
+                                            ::testing::Values(ChoiceCase{"WithoutAReader", false},
+                                                              ChoiceCase{"WithAReader", true})),
                          testing_support::byBothNames);
 
 // A chain of links is followed as far as the system follows one, 40 links, and refused past it
@@ -1083,11 +1088,11 @@ const ProtectedLinkCase kProtectedLinks[] = {
     {"AnotherUsersLinkInAFolderOpenToAllThatIsNotSticky", 0, 0777, kOtherUser, true},
 };
 
-class ProtectedLink : public ::testing::TestWithParam<std::tuple<ProtectedLinkCase, HolderCase>> {};
+class ProtectedLink : public ::testing::TestWithParam<std::tuple<ProtectedLinkCase, ChoiceCase>> {};
 
 TEST_P(ProtectedLink, IsFollowedOnlyAsTheSystemFollowsIt) {
   const ProtectedLinkCase& c = std::get<0>(GetParam());
-  const bool toAMissingFile = std::get<1>(GetParam()).lock != 0;
+  const bool toAMissingFile = std::get<1>(GetParam()).chosen;
   if (geteuid() != 0) GTEST_SKIP() << "only the system's manager can give links to other users";
   TempFolder dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
@@ -1118,8 +1123,8 @@ TEST_P(ProtectedLink, IsFollowedOnlyAsTheSystemFollowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Links, ProtectedLink,
                          ::testing::Combine(::testing::ValuesIn(kProtectedLinks),
-                                            ::testing::Values(HolderCase{"ToAFile", 0},
-                                                              HolderCase{"ToAMissingFile", 1})),
+                                            ::testing::Values(ChoiceCase{"ToAFile", false},
+                                                              ChoiceCase{"ToAMissingFile", true})),
                          testing_support::byBothNames);
 
 // The set-user-id and set-group-id bits of a file the user owns stay through a save, either way,
