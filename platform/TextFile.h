@@ -99,11 +99,12 @@ struct WriterCalls {
 // reports free is compared with it instead. So a full disk, a full quota or a file size limit
 // refuses the save with the file as it was, and a refused or dropped save gives back what it
 // reserved past the file's size and leaves its modification time as it was (a block the file
-// system took to note a reservation in many pieces, such as ext4's extent tree, may stay). Not promised on this way: a
-// disk that fails part way, a kill while the bytes are being written, another program filling a file system that cannot
-// reserve meanwhile, or a copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
-// file part new, part old. Two saves of these programs write such a file one after the other; a
-// save that finds another program still holding the file's lock after about a second is refused
+// system took to note a reservation in many pieces, such as ext4's extent tree, may stay). Not
+// promised on this way: a disk that fails part way, a kill while the bytes are being written,
+// another program filling a file system that cannot reserve meanwhile, or a copy-on-write file
+// system (btrfs) that needs new blocks for the old ones, can each leave the file part new, part
+// old. Two saves of these programs write such a file one after the other; a save that finds
+// another program still holding the file's lock after about a second is refused
 // (FileHeldElsewhere) and the file stays as it was.
 //
 // Either way nothing is trusted to a buffer: each write, the sync and the close are checked. A
@@ -112,7 +113,8 @@ struct WriterCalls {
 // is one that takes its place before it is opened. A symbolic link, even one whose file does not
 // exist yet, is written through as the system follows links with its protection on: up to 40 in
 // a chain (ELOOP past that), and in a sticky folder that everybody may write only a link of this
-// user's or of the folder's owner (EACCES otherwise), whatever the machine's own setting.
+// user's or of the folder's owner (EACCES otherwise), whatever the machine's own setting. Links
+// among the folders of the name are the system's to follow, with the machine's own setting.
 //
 // A replacement's new content has no name until it is whole (where the file system allows), so
 // a save that is killed leaves nothing; what a killed save does leave, on a file system without
