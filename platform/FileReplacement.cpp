@@ -224,6 +224,10 @@ bool copyAttributes(int from, int to) {
 
 constexpr mode_t kPermissions = 0777;
 constexpr mode_t kSpecialBits = 07000;  // set-user-id, set-group-id, sticky
+constexpr mode_t kModeBits = kSpecialBits | kPermissions;
+
+// The folder's own refusal of a new file from this user, as against a failure of the disk.
+bool refusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
 // Gives the new file `to` all that the file `from` carries but the special bits, which a write
 // would clear: owner, group, permissions and extended attributes. False when any of them cannot
@@ -247,8 +251,9 @@ bool carryOver(const struct stat& existing, int from, int to) {
 bool keepSpecialBits(mode_t wanted, int fd) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  if ((now.st_mode & 07777) == (wanted & 07777)) return true;
-  return ::fchmod(fd, wanted & 07777) == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == (wanted & 07777);
+  if ((now.st_mode & kModeBits) == (wanted & kModeBits)) return true;
+  return ::fchmod(fd, wanted & kModeBits) == 0 && ::fstat(fd, &now) == 0 &&
+         (now.st_mode & kModeBits) == (wanted & kModeBits);
 }
 
 // The room a content of `size` bytes takes past what the file holds now, on a file system that
@@ -413,7 +418,7 @@ WriteResult FileReplacement::failedToOpen(int errorNumber) {
 
 WriteResult FileReplacement::write(QByteArrayView bytes) {
   discard();
-  m_mode = 0;
+  m_before = {};
   // A relative name is fixed now, so the content lands where it was meant to whatever becomes
   // the current folder before the commit.
   QByteArray path = QFile::encodeName(m_path);
@@ -437,8 +442,7 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
     // permissions any new file gets here (0666 less the umask).
     const int fd = createStaged(0666);
     if (fd < 0) {
-      if (errno == EACCES || errno == EPERM || errno == EROFS)
-        return refused(Failure::FolderRefusedFile, systemReason(errno));
+      if (refusedByFolder(errno) || errno == EROFS) return refused(Failure::FolderRefusedFile, systemReason(errno));
       return failed(errno);
     }
     return stageReplacement(fd, bytes);
@@ -458,7 +462,6 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   if (::fstat(m_file, &existing) != 0) return failed(errno);
   if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
   ::fcntl(m_file, F_SETFL, 0);
-  m_mode = existing.st_mode;
   m_before = existing;
 
   // A file with other names keeps them only when written into.
@@ -468,14 +471,10 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
   if (fd < 0) {
     // A folder that takes no new file from this user leaves only the way into the file; any
     // other failure (a failing disk, no descriptor left) refuses the save.
-    if (errno == EACCES || errno == EPERM) return reserveInFile(bytes);
+    if (refusedByFolder(errno)) return reserveInFile(bytes);
     return failed(errno);
   }
-  if (!carryOver(existing, m_file, fd)) {
-    ::close(fd);
-    dropStaged();
-    return reserveInFile(bytes);
-  }
+  if (!carryOver(existing, m_file, fd)) return intoTheFileInstead(fd, bytes);
   return stageReplacement(fd, bytes);
 }
 
@@ -485,25 +484,27 @@ WriteResult FileReplacement::write(QByteArrayView bytes) {
 WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
   // The staged file's lock outlives the checked close below, until the content is in place.
   m_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (!writeAll(m_calls, fd, bytes)) {
+  const auto closedAndFailed = [&] {
     const int error = errno;
     m_calls.close(fd);
     return failed(error);
-  }
-  if ((m_mode & kSpecialBits) != 0 && !keepSpecialBits(m_mode, fd)) {
-    ::close(fd);
-    dropStaged();
-    return reserveInFile(bytes);
-  }
-  if (m_calls.fsync(fd) != 0 || !nameStaged(fd)) {
-    const int error = errno;
-    m_calls.close(fd);
-    return failed(error);
-  }
+  };
+  if (!writeAll(m_calls, fd, bytes)) return closedAndFailed();
+  const mode_t mode = m_before.st_mode;
+  if ((mode & kSpecialBits) != 0 && !keepSpecialBits(mode, fd)) return intoTheFileInstead(fd, bytes);
+  if (m_calls.fsync(fd) != 0 || !nameStaged(fd)) return closedAndFailed();
   if (m_calls.close(fd) != 0) return failed(errno);
   if (m_file >= 0) ::close(m_file);
   m_file = -1;
   return succeeded(m_path);
+}
+
+// Lets go of the new file `fd`, which cannot carry all the file carries, and makes ready to write
+// the content into the file itself.
+WriteResult FileReplacement::intoTheFileInstead(int fd, QByteArrayView bytes) {
+  ::close(fd);
+  dropStaged();
+  return reserveInFile(bytes);
 }
 
 // Makes ready to write the content into the file itself at the commit: the room for the whole
@@ -536,7 +537,7 @@ WriteResult FileReplacement::commitInFile() {
       m_calls.ftruncate(m_file, m_content.size()) != 0)
     return failed(errno);
   // The owner's special bits, cleared by the write, are given back; another's cannot be.
-  if ((m_mode & kSpecialBits) != 0) keepSpecialBits(m_mode, m_file);
+  if ((m_before.st_mode & kSpecialBits) != 0) keepSpecialBits(m_before.st_mode, m_file);
   if (m_calls.fsync(m_file) != 0) return failed(errno);
   m_reserved = false;  // the content is in the file: its room is its own now
   const int fd = m_file;

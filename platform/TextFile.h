@@ -146,6 +146,7 @@ class FileReplacement {
   int createStaged(mode_t mode);
   bool nameStaged(int fd);
   WriteResult stageReplacement(int fd, QByteArrayView bytes);
+  WriteResult intoTheFileInstead(int fd, QByteArrayView bytes);
   WriteResult reserveInFile(QByteArrayView bytes);
   WriteResult commitInFile();
 
@@ -160,8 +161,7 @@ class FileReplacement {
   // content goes into it, and then m_content is what the commit writes.
   int m_file = -1;
   QByteArray m_content;
-  mode_t m_mode = 0;        // the file's own mode, when it exists
-  struct stat m_before {};  // the file as it was opened, when its content goes into it
+  struct stat m_before {};  // the file as it was opened, when it exists
   bool m_reserved = false;  // room was asked for the content, to give back if it is not written
 };
 

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 #include "support/CaseNames.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 #include "support/WithoutRoot.h"
 
@@ -605,7 +605,7 @@ TEST_P(InFileOnAFullDisk, RefusesBeforeAByteChanges) {
   // The small file system is mounted in a mount namespace of the child's own, so it goes with
   // the child whatever happens.
   const auto mountSmallDisk = [&root] {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return testing_support::enterOwnMountNamespace() &&
            ::mount("tmpfs", root.constData(), "tmpfs", 0, "size=256k,mode=0755") == 0;
   };
   const auto fillAndSave = [&]() -> QByteArray {
@@ -756,21 +756,23 @@ struct PartWriteCase {
 const PartWriteCase kPartWrites[] = {{"DiskFills", writeUntilTheBudget<ENOSPC>, "No space left on device"},
                                      {"DiskFails", writeUntilTheBudget<EIO>, "Input/output error"}};
 
-struct WayCase {
+// One of two ways a case may go, by name.
+struct ChoiceCase {
   const char* name;
-  bool secondName;  // written into the file itself, else replaced
+  bool chosen;
 };
 
-const WayCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
+// The file's two ways: chosen, it has a second name and is written into, else it is replaced.
+const ChoiceCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
 
-class WriteFailsPartWay : public ::testing::TestWithParam<std::tuple<WayCase, PartWriteCase>> {};
+class WriteFailsPartWay : public ::testing::TestWithParam<std::tuple<ChoiceCase, PartWriteCase>> {};
 
 TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
   const auto& [way, failure] = GetParam();
   TempFolder dir;
   const QByteArray earlier(10000, 'o');
   const QString path = dir.writeBytes("X.mes", earlier);
-  if (way.secondName) {
+  if (way.chosen) {
     ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
   }
   const QStringList names = dir.entries();
@@ -780,7 +782,7 @@ TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
   const WriteResult r = save(path, QByteArray(10000, 'n'), calls);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, QString::fromLatin1(failure.reason));
-  EXPECT_EQ(dir.read("X.mes"), way.secondName ? QByteArray(4096, 'n') + QByteArray(5904, 'o') : earlier);
+  EXPECT_EQ(dir.read("X.mes"), way.chosen ? QByteArray(4096, 'n') + QByteArray(5904, 'o') : earlier);
   EXPECT_EQ(dir.entries(), names);
 }
 
@@ -981,12 +983,6 @@ TEST_P(NoNewFile, RefusesTheSaveWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, NoNewFile, ::testing::ValuesIn(kCreateFailures), testing_support::byName);
 
-// One of two ways a case may go, by name.
-struct ChoiceCase {
-  const char* name;
-  bool chosen;
-};
-
 // A FIFO put in the file's place between the look at it and the open, with or without a program
 // reading it: the save neither waits for a reader nor replaces the FIFO by a file.
 QByteArray g_swapped;
@@ -1143,7 +1139,7 @@ struct SetIdCase {
   mode_t mode;
 };
 
-class SetIdBits : public ::testing::TestWithParam<std::tuple<WayCase, SetIdCase>> {};
+class SetIdBits : public ::testing::TestWithParam<std::tuple<ChoiceCase, SetIdCase>> {};
 
 TEST_P(SetIdBits, StayOnTheUsersOwnFile) {
   const auto& [way, c] = GetParam();
@@ -1151,7 +1147,7 @@ TEST_P(SetIdBits, StayOnTheUsersOwnFile) {
   const QString path = dir.writeBytes("tool", "earlier");
   ASSERT_TRUE(testing_support::giveToOrdinaryUser(dir.path()));
   ASSERT_TRUE(testing_support::giveToOrdinaryUser(path));
-  if (way.secondName) {
+  if (way.chosen) {
     ASSERT_TRUE(makeHardLink(path, dir.file("second")));
   }
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
@@ -1183,7 +1179,7 @@ TEST(FileReplacement, ANewFileOnAReadOnlyMediumNamesTheFolder) {
   TempFolder dir;
   const QByteArray root = QFile::encodeName(dir.path());
   const auto mountReadOnly = [&root] {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return testing_support::enterOwnMountNamespace() &&
            ::mount(root.constData(), root.constData(), nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, root.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
   };

@@ -42,6 +42,10 @@ bool fail(QString* whyNot, const QString& why) {
 
 }  // namespace
 
+bool enterOwnMountNamespace() {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot) {
   if (::geteuid() != 0) return fail(whyNot, QStringLiteral("only the system's manager mounts a file system"));
   if (::access("/dev/loop-control", F_OK) != 0) return fail(whyNot, QStringLiteral("no loop devices here"));
@@ -55,8 +59,7 @@ bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes
   // The mount goes after the unshare, so it lands in this process's namespace; mount(8) sets
   // the loop device it takes to be let go when the file system is unmounted.
   const bool made = sized && runQuietly({mkfs.constData(), "-q", "-F", "-m", "0", image.constData()});
-  const bool own =
-      made && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  const bool own = made && enterOwnMountNamespace();
   const bool mounted =
       own && runQuietly({"mount", "-t", type.constData(), "-o", "loop", image.constData(), target.constData()});
   ::unlink(image.constData());

@@ -5,6 +5,10 @@
 
 namespace testing_support {
 
+// Gives this process a mount namespace of its own, private to it: what it mounts then goes with
+// it, and the test runner never sees it. Meant for a forked child of the system's manager.
+bool enterOwnMountNamespace();
+
 // Mounts a new, empty file system of `type` ("ext4", "ext2") and `megabytes` on `folder`, for a
 // test that must fill a real disk of that kind. Meant for a child process of runInChildProcess:
 // the mount is made in a mount namespace of the process's own, so the file system and its loop
