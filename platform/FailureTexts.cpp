@@ -77,6 +77,7 @@ constexpr Entry kRussian[] = {
     {F::FileIsDevice, "это устройство, а не обычный файл"},
     {F::FileIsSocket, "это сокет, а не обычный файл"},
     {F::FileHeldElsewhere, "его держит другая программа; закройте её и сохраните снова"},
+    {F::FileChangedMeanwhile, "другая программа изменила его во время сохранения; сохраните снова"},
 };
 
 constexpr bool inFailureOrder() {

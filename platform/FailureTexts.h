@@ -65,13 +65,15 @@ enum class Failure {
   SettingsDamaged,   // "%s" the settings file
   SettingsDefaultsHold,
   FolderRefusedFile,  // "%s" the file, "%s" its folder, "%s" the system's reason
-  FileRefused,        // "%s" the file, "%s" why (FileIsFifo, FileIsDevice, FileIsSocket, FileHeldElsewhere)
+  FileRefused,        // "%s" the file, "%s" why (FileIsFifo, FileIsDevice, FileIsSocket, FileHeldElsewhere,
+                      // FileChangedMeanwhile)
   FileIsFifo,
   FileIsDevice,
   FileIsSocket,
   FileHeldElsewhere,
+  FileChangedMeanwhile,
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::FileHeldElsewhere) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::FileChangedMeanwhile) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 

@@ -258,14 +258,26 @@ bool keepSpecialBits(mode_t wanted, int fd) {
 
 // The room a content of `size` bytes takes past what the file holds now, on a file system that
 // cannot reserve it: its blocks, and the blocks that point to them on a file system that keeps
-// such (as ext2 does).
+// such (as ext2 does). A file with holes holds fewer blocks than its size, and a write into a
+// hole takes new ones, so all of the content's blocks count there.
 unsigned long long growth(const struct stat& file, const struct statvfs& disk, qsizetype size) {
   const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 4096;
   const unsigned long long blocks = (static_cast<unsigned long long>(size) + block - 1) / block;
-  const unsigned long long held = static_cast<unsigned long long>(file.st_blocks) * 512 / block;
+  const unsigned long long bytesHeld = static_cast<unsigned long long>(file.st_blocks) * 512;
+  const bool sparse = bytesHeld < static_cast<unsigned long long>(file.st_size);
+  const unsigned long long held = sparse ? 0 : bytesHeld / block;
   if (blocks <= held) return 0;
   const unsigned long long added = blocks - held;
   return (added + added / (block / 4) + 3) * block;
+}
+
+// Whether a file system that cannot reserve has the room for the content. One that reports no
+// size at all (ramfs, some FUSE ones) cannot say, and is not asked; root, the system's manager,
+// may use the blocks the file system keeps back from ordinary users.
+bool hasRoom(const struct stat& file, const struct statvfs& disk, qsizetype size) {
+  if (disk.f_blocks == 0) return true;
+  const unsigned long long free = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  return growth(file, disk, size) <= free * disk.f_frsize;
 }
 
 WriteResult succeeded(const QString& path) {
@@ -278,22 +290,48 @@ int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, f
 
 quint64 systemRandom() { return QRandomGenerator::system()->generate64(); }
 
-// Another program's lock on a file written into is waited for this long, no longer: a save that
-// would wait for ever freezes the window.
-constexpr auto kLockWait = std::chrono::seconds(1);
-constexpr auto kLockRetry = std::chrono::milliseconds(20);
+// Another program's hold on the file, its lock or a lease that it or a file server has on it, is
+// waited for this long and no longer: a save that waited for ever would freeze the window, and
+// the system's own wait for a lease's holder is 45 seconds.
+constexpr auto kHoldWait = std::chrono::seconds(1);
+constexpr auto kHoldRetry = std::chrono::milliseconds(20);
 
-// Takes the file's lock against other saves; false with errno EWOULDBLOCK when another holds it
-// past the wait. A file system without locks is written without.
-bool lockWithin(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+// Tries `attempt` again while it fails with EWOULDBLOCK, the file held elsewhere, for about a
+// second; false when the hold outlasted the wait. Any other answer ends the wait: success, or a
+// failure with errno set.
+template <typename Attempt>
+bool withinTheWait(Attempt attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + kHoldWait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (attempt()) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kLockRetry);
+    std::this_thread::sleep_for(kHoldRetry);
   }
+}
+
+// The holes (start, length) in the first `size` bytes of a file: a reservation fills them with
+// blocks, which cutting the file to its size does not give back.
+std::vector<std::pair<off_t, off_t>> holesWithin(int fd, off_t size) {
+  std::vector<std::pair<off_t, off_t>> holes;
+  for (off_t at = 0; at < size;) {
+    const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+    if (hole < 0 || hole >= size) break;
+    const off_t data = ::lseek(fd, hole, SEEK_DATA);
+    const off_t end = data < 0 ? size : std::min(data, size);
+    holes.emplace_back(hole, end - hole);
+    at = end;
+  }
+  return holes;
+}
+
+// A file mounted over another, as containers mount a settings file (`mount --bind`): its name
+// cannot be renamed over.
+bool isMountRoot(int fd) {
+  struct statx info {};
+  return ::statx(fd, "", AT_EMPTY_PATH, 0, &info) == 0 && (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
@@ -301,8 +339,8 @@ constexpr const char* kOwnDescriptors = "/proc/self/fd";
 }  // namespace
 
 const WriterCalls& WriterCalls::system() {
-  static const WriterCalls calls{systemOpen, ::write,     ::fsync,     ::close,
-                                 ::rename,   ::fallocate, ::ftruncate, systemRandom};
+  static const WriterCalls calls{systemOpen,  ::write,     ::fsync,    ::close,     ::rename,
+                                 ::fallocate, ::ftruncate, ::fstatvfs, systemRandom};
   return calls;
 }
 
@@ -317,15 +355,22 @@ void FileReplacement::dropStaged() {
   m_lock = -1;
 }
 
-// Blocks the reservation took past the file's own size go back to the disk: ext4 keeps those of
-// a reservation that failed part way, and any file system those of one never used. The file's
-// modification time, which the reservation and the cut may set, is put back, as its content has
-// not changed.
+// Blocks the reservation took go back to the disk: ext4 keeps those of a reservation that failed
+// part way, and any file system those of one never used. Those past the file's own size go with
+// a cut; those in the file's holes, where no byte was written, are punched out again. The file's
+// lock is still held, so no other program's bytes past the end are cut. A file whose bytes are
+// as they were gets back its modification time, which the reservation and the cut may set (the
+// system lets only the file's owner and root set it); one the save changed part way keeps the
+// time the system gave it, so that backup and build tools see the change.
 void FileReplacement::giveBackReserved() {
   if (m_file < 0 || !m_reserved) return;
   m_reserved = false;
+  if (!m_written)
+    for (const auto& [start, length] : m_holes)
+      ::fallocate(m_file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, length);
   struct stat now {};
   if (::fstat(m_file, &now) == 0 && now.st_blocks > m_before.st_blocks) ::ftruncate(m_file, now.st_size);
+  if (m_written) return;
   const timespec times[] = {{0, UTIME_OMIT}, m_before.st_mtim};
   ::futimens(m_file, times);
 }
@@ -337,6 +382,9 @@ void FileReplacement::discard() {
   if (m_file >= 0) ::close(m_file);
   m_file = -1;
   m_content.clear();
+  m_holes.clear();
+  m_way = Way::None;
+  m_written = false;
 }
 
 WriteResult FileReplacement::failed(int errorNumber) {
@@ -348,7 +396,6 @@ WriteResult FileReplacement::refused(Failure failure, const QString& why) {
   return WriteResult::failedWith(why, m_path, failure,
                                  failure == Failure::FolderRefusedFile ? QFile::decodeName(m_folder) : QString());
 }
-
 // A FIFO, a device or a socket is the system's, not a file of the user's: it is never replaced
 // by one, and it is not opened, which could wait for a reader for ever.
 WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
@@ -417,71 +464,101 @@ WriteResult FileReplacement::failedToOpen(int errorNumber) {
 }
 
 WriteResult FileReplacement::write(QByteArrayView bytes) {
-  discard();
-  m_before = {};
   // A relative name is fixed now, so the content lands where it was meant to whatever becomes
   // the current folder before the commit.
-  QByteArray path = QFile::encodeName(m_path);
-  if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-  const std::optional<QByteArray> target = writtenFile(path);
-  if (!target) return failed(errno);
-  m_target = *target;
-  m_folder = folderOf(m_target);
-  // A content over the process's file size limit is refused before anything is written: the
-  // write past the limit would fail part way, and the system's signal for it ends the program.
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      static_cast<rlim_t>(bytes.size()) > limit.rlim_cur)
-    return failed(EFBIG);
-  m_prefix = stagedPrefix(m_folder, fileNameOf(m_target));
+  m_name = QFile::encodeName(m_path);
+  if (!m_name.startsWith('/')) m_name = QFile::encodeName(QDir::currentPath()) + '/' + m_name;
+  WriteResult result = makeReady(bytes);
+  // Another program saved the file meanwhile, as many programs save, by renaming a new file over
+  // its name: the save starts over from the name once, and the new file may take either way.
+  if (m_renamedMeanwhile) result = makeReady(bytes);
+  return result;
+}
 
+WriteResult FileReplacement::makeReady(QByteArrayView bytes) {
+  discard();
+  m_renamedMeanwhile = false;
+  m_before = {};
+  if (WriteResult found = findTarget(bytes.size()); !found.ok) return found;
   struct stat existing {};
   if (::stat(m_target.constData(), &existing) != 0) {
     if (errno != ENOENT) return failed(errno);
-    // A new file: there is nothing to keep, and only the folder can refuse it. It gets the
-    // permissions any new file gets here (0666 less the umask).
-    const int fd = createStaged(0666);
-    if (fd < 0) {
-      if (refusedByFolder(errno) || errno == EROFS) return refused(Failure::FolderRefusedFile, systemReason(errno));
-      return failed(errno);
-    }
-    return stageReplacement(fd, bytes);
+    return newFile(bytes);
   }
   if (S_ISDIR(existing.st_mode)) return failed(EISDIR);
   if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
+  if (WriteResult opened = openFile(); !opened.ok) return opened;
+  return chooseWay(bytes);
+}
 
-  // The rename that puts new content in place asks only the folder's leave, so a file the user
-  // made read-only, or someone else's, would be replaced: it is asked first as opening it asks.
-  // Not waiting on open keeps a FIFO put here since from holding the save; only a lease a file
-  // server or another program holds on the file is worth the wait, which the system ends. A link
-  // put here since is not followed: it was not looked at.
-  constexpr int kOpenForWriting = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-  m_file = m_calls.open(m_target.constData(), kOpenForWriting | O_NONBLOCK, 0);
-  if (m_file < 0 && errno == EWOULDBLOCK) m_file = m_calls.open(m_target.constData(), kOpenForWriting, 0);
+// Finds the file the name leads to, past its links, and refuses a content of `size` bytes over
+// the process's file size limit before anything is written: the write past the limit would fail
+// part way, and the system's signal for it ends the program.
+WriteResult FileReplacement::findTarget(qsizetype size) {
+  const std::optional<QByteArray> target = writtenFile(m_name);
+  if (!target) return failed(errno);
+  m_target = *target;
+  m_folder = folderOf(m_target);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(size) > limit.rlim_cur)
+    return failed(EFBIG);
+  m_prefix = stagedPrefix(m_folder, fileNameOf(m_target));
+  return succeeded(m_path);
+}
+
+// A new file: there is nothing to keep, and only the folder can refuse it. It gets the
+// permissions any new file gets here (0666 less the umask).
+WriteResult FileReplacement::newFile(QByteArrayView bytes) {
+  const int fd = createStaged(0666);
+  if (fd >= 0) return stageReplacement(fd, bytes);
+  if (refusedByFolder(errno) || errno == EROFS) return refused(Failure::FolderRefusedFile, systemReason(errno));
+  return failed(errno);
+}
+
+// Opens the file for writing, which either way comes first: the rename that puts new content in
+// place asks only the folder's leave, so a file the user made read-only, or someone else's,
+// would be replaced; it is asked as opening it asks. Not waiting on the open keeps a FIFO put here
+// since from holding the save; the open of a file under another's lease fails at once and asks
+// the holder to let go, and is tried again for about a second. A link put here since is not
+// followed: it was not looked at.
+WriteResult FileReplacement::openFile() {
+  constexpr int kOpenForWriting = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  const bool answered = withinTheWait([this] {
+    m_file = m_calls.open(m_target.constData(), kOpenForWriting, 0);
+    return m_file >= 0;
+  });
+  if (!answered) return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
   if (m_file < 0) return failedToOpen(errno);
-  if (::fstat(m_file, &existing) != 0) return failed(errno);
-  if (!S_ISREG(existing.st_mode)) return refusedAsNotAFile(existing.st_mode);
+  if (::fstat(m_file, &m_before) != 0) return failed(errno);
+  if (!S_ISREG(m_before.st_mode)) return refusedAsNotAFile(m_before.st_mode);
   ::fcntl(m_file, F_SETFL, 0);
-  m_before = existing;
+  return succeeded(m_path);
+}
 
-  // A file with other names keeps them only when written into.
-  if (existing.st_nlink != 1) return reserveInFile(bytes);
+// The way into an existing file: replaced where a new file can carry all it carries, else
+// written into.
+WriteResult FileReplacement::chooseWay(QByteArrayView bytes) {
+  // A file with other names (hard links) keeps them only when written into; a file mounted over
+  // another cannot be renamed over at all.
+  if (m_before.st_nlink != 1 || isMountRoot(m_file)) return intoTheFile(bytes);
   // The new file is the user's alone until it carries the file's own permissions.
   const int fd = createStaged(0600);
   if (fd < 0) {
     // A folder that takes no new file from this user leaves only the way into the file; any
     // other failure (a failing disk, no descriptor left) refuses the save.
-    if (refusedByFolder(errno)) return reserveInFile(bytes);
+    if (refusedByFolder(errno)) return intoTheFile(bytes);
     return failed(errno);
   }
-  if (!carryOver(existing, m_file, fd)) return intoTheFileInstead(fd, bytes);
+  if (!carryOver(m_before, m_file, fd)) return intoTheFileInstead(fd, bytes);
   return stageReplacement(fd, bytes);
 }
 
-// Writes the content into the staged file, gives it the file's special bits, syncs it and names
-// it; the file itself is closed then, as the rename does not need it. Where the special bits
-// cannot be given, the content goes into the file itself.
+// Writes the content into the staged file (the temporary file), gives it the file's special
+// bits, syncs it and names it; the file itself is closed then, as the rename does not need it.
+// Where the special bits cannot be given, the content goes into the file itself.
 WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
+  m_way = Way::Replaced;
   // The staged file's lock outlives the checked close below, until the content is in place.
   m_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   const auto closedAndFailed = [&] {
@@ -504,60 +581,95 @@ WriteResult FileReplacement::stageReplacement(int fd, QByteArrayView bytes) {
 WriteResult FileReplacement::intoTheFileInstead(int fd, QByteArrayView bytes) {
   ::close(fd);
   dropStaged();
-  return reserveInFile(bytes);
+  return intoTheFile(bytes);
 }
 
-// Makes ready to write the content into the file itself at the commit: the room for the whole
-// content is taken now, so a disk, quota or file size limit that has no room refuses before a
-// byte of the file changes. A file system that cannot reserve (ext2, some network ones) is asked
-// how much room it has free instead.
-WriteResult FileReplacement::reserveInFile(QByteArrayView bytes) {
+// Makes ready to write the content into the file itself at the commit. The file's lock comes
+// first and is held until the save ends, so that nothing the save does to the file (measuring
+// it, reserving room, writing, cutting it, giving room back) meets another program's work on
+// it; a program that holds the lock past the wait keeps the file exactly as it is.
+WriteResult FileReplacement::intoTheFile(QByteArrayView bytes) {
+  m_way = Way::IntoTheFile;
   m_content = bytes.toByteArray();
-  if (bytes.isEmpty()) return succeeded(m_path);
+  const int fd = m_file;
+  if (!withinTheWait([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }))
+    return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
+  // What was opened may have lost its name while the save waited for the lock.
+  if (!stillNamed()) {
+    m_renamedMeanwhile = true;
+    return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
+  }
+  if (::fstat(m_file, &m_before) != 0) return failed(errno);
+  return reserve(bytes.size());
+}
+
+// Whether the name still leads to the file this save opened: another program may have renamed a
+// new file over it, as many programs save, or put a link in its place.
+bool FileReplacement::stillNamed() const {
+  const std::optional<QByteArray> target = writtenFile(m_name);
+  struct stat named {};
+  struct stat opened {};
+  return target && *target == m_target && ::lstat(target->constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+         ::fstat(m_file, &opened) == 0 && sameFile(named, opened);
+}
+
+// Takes the room for the whole content now, so that a disk, quota or file size limit that has
+// none refuses before a byte of the file changes. A file system that cannot reserve (ext2, some
+// network ones) is asked how much room it has free instead.
+WriteResult FileReplacement::reserve(qsizetype size) {
+  if (size == 0) return succeeded(m_path);
+  if (m_before.st_blocks * 512 < m_before.st_size)
+    m_holes = holesWithin(m_file, std::min<off_t>(size, m_before.st_size));
   m_reserved = true;
   int reserved = 0;
   do {
-    reserved = m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, bytes.size());
+    reserved = m_calls.fallocate(m_file, FALLOC_FL_KEEP_SIZE, 0, size);
   } while (reserved != 0 && errno == EINTR);
   if (reserved == 0) return succeeded(m_path);
   if (errno != EOPNOTSUPP && errno != ENOSYS) return failed(errno);
-  struct stat file {};
   struct statvfs disk {};
-  if (::fstat(m_file, &file) == 0 && ::fstatvfs(m_file, &disk) == 0 &&
-      growth(file, disk, bytes.size()) > static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize)
-    return failed(ENOSPC);
-  return succeeded(m_path);
-}
-
-WriteResult FileReplacement::commitInFile() {
-  // Two saves of the file by these programs write one after the other, not into each other; a
-  // program that holds the file longer keeps it as it is.
-  if (!lockWithin(m_file)) return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
-  if (::lseek(m_file, 0, SEEK_SET) != 0 || !writeAll(m_calls, m_file, m_content) ||
-      m_calls.ftruncate(m_file, m_content.size()) != 0)
-    return failed(errno);
-  // The owner's special bits, cleared by the write, are given back; another's cannot be.
-  if ((m_before.st_mode & kSpecialBits) != 0) keepSpecialBits(m_before.st_mode, m_file);
-  if (m_calls.fsync(m_file) != 0) return failed(errno);
-  m_reserved = false;  // the content is in the file: its room is its own now
-  const int fd = m_file;
-  m_file = -1;
-  if (m_calls.close(fd) != 0) return failed(errno);
-  discard();
-  removeLeftovers(m_folder, m_prefix, ::geteuid());
+  if (m_calls.fstatvfs(m_file, &disk) == 0 && !hasRoom(m_before, disk, size)) return failed(ENOSPC);
   return succeeded(m_path);
 }
 
 WriteResult FileReplacement::commit() {
-  // A written content still holds the file itself only when it goes into it.
-  if (m_file >= 0) return commitInFile();
-  if (m_staged.isEmpty()) return failed(ENOENT);
+  switch (m_way) {
+    case Way::Replaced:
+      return commitReplacement();
+    case Way::IntoTheFile:
+      return commitIntoTheFile();
+    case Way::None:
+      break;
+  }
+  return failed(ENOENT);
+}
+
+WriteResult FileReplacement::commitReplacement() {
   if (m_calls.rename(m_staged.constData(), m_target.constData()) != 0) return failed(errno);
   m_staged.clear();
   discard();  // the content is in place: only its lock is left to let go
   syncFolder(m_folder);
   struct stat placed {};
   removeLeftovers(m_folder, m_prefix, ::stat(m_target.constData(), &placed) == 0 ? placed.st_uid : ::geteuid());
+  return succeeded(m_path);
+}
+
+WriteResult FileReplacement::commitIntoTheFile() {
+  // A program that renames its save over the name without taking the lock may have done so since
+  // the content was made ready; the content would go into a file that no name leads to.
+  if (!stillNamed()) return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
+  if (::lseek(m_file, 0, SEEK_SET) != 0) return failed(errno);
+  m_written = true;
+  if (!writeAll(m_calls, m_file, m_content) || m_calls.ftruncate(m_file, m_content.size()) != 0) return failed(errno);
+  // The owner's special bits, cleared by the write, are given back; another's cannot be.
+  if ((m_before.st_mode & kSpecialBits) != 0) keepSpecialBits(m_before.st_mode, m_file);
+  if (m_calls.fsync(m_file) != 0) return failed(errno);
+  m_reserved = false;  // the content is in the file: its room is its own now
+  const int fd = m_file;
+  m_file = -1;  // the checked close below lets go of the lock
+  if (m_calls.close(fd) != 0) return failed(errno);
+  discard();
+  removeLeftovers(m_folder, m_prefix, ::geteuid());
   return succeeded(m_path);
 }
 

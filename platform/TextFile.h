@@ -1,12 +1,15 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/FailureTexts.h"
 
@@ -69,7 +72,8 @@ struct WriterCalls {
   int (*rename)(const char* from, const char* to);
   int (*fallocate)(int fd, int mode, off_t offset, off_t length);
   int (*ftruncate)(int fd, off_t length);
-  quint64 (*random)();  // the random part of a hidden name
+  int (*fstatvfs)(int fd, struct statvfs* disk);  // the room a disk that cannot reserve has free
+  quint64 (*random)();                            // the random part of a hidden name
 
   static const WriterCalls& system();
 };
@@ -78,34 +82,55 @@ struct WriterCalls {
 //
 // Replaced: where a new file can carry all that the file carries (its owner and group, its
 // permissions with the set-id bits, its extended attributes with the ACL among them) and the
-// file has no other hard link, the content is written beside the file as a new file that only
-// this user may read until it carries the file's permissions, synced, and renamed over the file.
-// The file is then replaced whole or stays as it was, whatever happens meanwhile: a full disk, a
-// failing one, a killed program, the machine switched off. The new file has what the file has
-// and nothing else: an attribute it would take from its folder (a default ACL) is taken away. An
-// attribute the user cannot list (a `trusted.` one the system's manager put on the file) cannot
-// be carried and is lost.
+// file has no other hard link and is not mounted over another, the content is written beside the
+// file into a new file (a temporary file) that is given the file's owner, group, permissions and
+// attributes before any byte of the content goes in, synced, and renamed over the file. The file
+// is then replaced whole or stays as it was, whatever happens meanwhile: a full disk, a failing
+// one, a killed program, the machine switched off. The new file has what the file has and
+// nothing else: an attribute it would take from its folder (a default ACL) is taken away. An
+// attribute the user cannot list (a `trusted.` one that root put on the file) cannot be carried
+// and is lost.
 //
 // Written into the file itself: where a new file could not carry all that (another user's file,
-// a group the user may not give, an attribute or a set-id bit the user may not set) or where the
-// folder refuses this user a new file (EACCES, EPERM) though the file is theirs to write, or
-// where the file has hard links, the content is written over the file's own bytes and the file is
-// then cut to its length. Any other failure to make the new file (a failing disk, no descriptor
-// left) refuses the save with the system's reason. Owner, group, permissions, ACL, attributes and
-// hard links stay as they were; the set-id bits, which the system clears when anyone but its
-// manager writes a file, are given back where the user owns the file, and are lost on another
-// user's file. Before a byte changes, the room the new content takes past the file's is reserved
+// a group the user may not give, an attribute or a set-id bit the user may not set), where the
+// folder refuses this user a new file (EACCES, EPERM) though the file is theirs to write, where
+// the file has hard links, or where it is mounted over another (`mount --bind`, as containers
+// mount settings files), the content is written over the file's own bytes and the file is then
+// cut to its length. Any other failure to make the new file (a failing disk, no descriptor left)
+// refuses the save with the system's reason. Owner, group, permissions, ACL, attributes, hard
+// links and mounts stay as they were; the set-id bits, which the system clears when anyone but
+// root writes a file, are given back where the user owns the file, and are lost on another
+// user's file.
+//
+// This way holds the file's lock (flock) for all it does to the file: it takes the lock first,
+// waiting about a second for another program that holds it, and keeps it until the save ends. A
+// save that does not get the lock in that time is refused (FileHeldElsewhere) and changes
+// nothing at all, not even the file's times. Once the save holds the lock it looks at the file
+// again: where another program has meanwhile renamed a new file over the name, as many programs
+// save, the save starts over from the name once, and refuses (FileChangedMeanwhile) when the name
+// has moved again; the commit refuses so too when a program that takes no lock renamed over it
+// since. A save is reported done only when its content is under the name. Two saves of these
+// programs write such a file one after the other.
+//
+// Before a byte changes, the room the new content takes past the file's is reserved
 // (fallocate); where the file system cannot reserve (ext2, some network ones), the room it
-// reports free is compared with it instead. So a full disk, a full quota or a file size limit
-// refuses the save with the file as it was, and a refused or dropped save gives back what it
-// reserved past the file's size and leaves its modification time as it was (a block the file
-// system took to note a reservation in many pieces, such as ext4's extent tree, may stay). Not
-// promised on this way: a disk that fails part way, a kill while the bytes are being written,
-// another program filling a file system that cannot reserve meanwhile, or a copy-on-write file
-// system (btrfs) that needs new blocks for the old ones, can each leave the file part new, part
-// old. Two saves of these programs write such a file one after the other; a save that finds
-// another program still holding the file's lock after about a second is refused
-// (FileHeldElsewhere) and the file stays as it was.
+// reports free (for root, with the part kept back for root) is compared with it instead, counting
+// all of the content's blocks where the file has holes, and nothing is compared where the file
+// system reports no size at all (ramfs, some FUSE ones). So a full disk, a full quota or a file
+// size limit refuses the save with the file's bytes as they were, and a refused or dropped save
+// gives back what it reserved, past the file's size and in its holes, under the lock (a block
+// the file system took to note a reservation in many pieces, such as ext4's extent tree, may
+// stay). The modification time, which the reservation may set, is put back where no byte of the
+// file changed, on a file of this user's (the system lets only the file's owner and root set
+// it; on another user's file a dropped save may leave the file's bytes as they were under a new
+// time). Not promised on this way: a disk that fails part way, a kill while the bytes are being
+// written, another program filling a file system that cannot reserve meanwhile, or a
+// copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
+// file part new, part old, and such a file keeps the time the system gave it.
+//
+// Either way, the open of the file comes first: a lease that another program or a file server
+// holds on it is waited for about a second, as the lock is, and the save is refused
+// (FileHeldElsewhere) with the file as it was where the holder does not let go.
 //
 // Either way nothing is trusted to a buffer: each write, the sync and the close are checked. A
 // file this user may not write is refused as opening it for writing refuses it. A target that is
@@ -136,33 +161,49 @@ class FileReplacement {
   WriteResult commit();
 
  private:
+  // The way the content takes, once write() has chosen it.
+  enum class Way { None, Replaced, IntoTheFile };
+
+  WriteResult makeReady(QByteArrayView bytes);
+  WriteResult findTarget(qsizetype size);
+  WriteResult openFile();
+  WriteResult chooseWay(QByteArrayView bytes);
+  WriteResult newFile(QByteArrayView bytes);
+  WriteResult stageReplacement(int fd, QByteArrayView bytes);
+  WriteResult intoTheFileInstead(int fd, QByteArrayView bytes);
+  WriteResult intoTheFile(QByteArrayView bytes);
+  WriteResult reserve(qsizetype size);
+  WriteResult commitReplacement();
+  WriteResult commitIntoTheFile();
+  bool stillNamed() const;
   WriteResult failed(int errorNumber);
   WriteResult failedToOpen(int errorNumber);
   WriteResult refused(Failure failure, const QString& why);
+  WriteResult refusedAsNotAFile(mode_t mode);
   void discard();
   void dropStaged();
   void giveBackReserved();
-  WriteResult refusedAsNotAFile(mode_t mode);
   int createStaged(mode_t mode);
   bool nameStaged(int fd);
-  WriteResult stageReplacement(int fd, QByteArrayView bytes);
-  WriteResult intoTheFileInstead(int fd, QByteArrayView bytes);
-  WriteResult reserveInFile(QByteArrayView bytes);
-  WriteResult commitInFile();
 
   QString m_path;  // as the user named it
   const WriterCalls& m_calls;
+  QByteArray m_name;    // the same from the root folder, fixed when the save begins
   QByteArray m_target;  // the file itself, past any symbolic links
   QByteArray m_folder;  // the folder that holds it
   QByteArray m_prefix;  // what its hidden names start with, after the dot
+  Way m_way = Way::None;
   QByteArray m_staged;  // the new content's name until it is committed
   int m_lock = -1;      // holds the staged file's lock until it is committed or dropped
-  // The file itself, open for writing while the save is under way; after write() only when the
-  // content goes into it, and then m_content is what the commit writes.
+  // The file itself, open for writing from the look at it until the way is chosen; into the
+  // file, it holds the file's lock until the save ends, and m_content is what the commit writes.
   int m_file = -1;
   QByteArray m_content;
-  struct stat m_before {};  // the file as it was opened, when it exists
-  bool m_reserved = false;  // room was asked for the content, to give back if it is not written
+  struct stat m_before {};                       // the file as it was, read again under its lock into the file
+  bool m_reserved = false;                       // room was asked for the content, to give back if it is not written
+  std::vector<std::pair<off_t, off_t>> m_holes;  // the holes (start, length) the reservation may fill
+  bool m_written = false;                        // a byte of the file itself was written
+  bool m_renamedMeanwhile = false;               // the name no longer named the opened file once it was locked
 };
 
 // Writes the whole file through FileReplacement: a failed save leaves the file as it was, but

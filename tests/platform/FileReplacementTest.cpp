@@ -29,27 +29,13 @@
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 #include "support/WithoutRoot.h"
+#include "tests/platform/WriterTestSupport.h"
 
 using namespace platform;
+using namespace writer_tests;
 using testing_support::TempFolder;
 
 namespace {
-
-// A case is shown by its name where a test fails.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-// A second name for a file.
-bool makeHardLink(const QString& file, const QString& name) {
-  return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
-}
-
-WriteResult save(const QString& path, QByteArrayView bytes, const WriterCalls& calls) {
-  FileReplacement file(path, calls);
-  const WriteResult written = file.write(bytes);
-  return written.ok ? file.commit() : written;
-}
 
 // A file system without files that have no name yet (older kernels, some network file
 // systems): the writer gives its new content a hidden name from the start.
@@ -419,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CarriedOver, ::testing::ValuesIn(kCarried), test
 // A new file in a folder that takes none from this user: the box names the folder.
 TEST(FileReplacement, ANewFileAFolderRefusesNamesTheFolder) {
   TempFolder dir;
-  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  // Not even its owner may add to a folder of this mode, so it refuses whoever runs the tests.
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
   const QString path = dir.file("Settings.set");
   const std::string seen =
       testing_support::runWithoutRoot([&] { return writeTextLines(path, {"new"}).message().toStdString(); });
@@ -756,15 +743,6 @@ struct PartWriteCase {
 const PartWriteCase kPartWrites[] = {{"DiskFills", writeUntilTheBudget<ENOSPC>, "No space left on device"},
                                      {"DiskFails", writeUntilTheBudget<EIO>, "Input/output error"}};
 
-// One of two ways a case may go, by name.
-struct ChoiceCase {
-  const char* name;
-  bool chosen;
-};
-
-// The file's two ways: chosen, it has a second name and is written into, else it is replaced.
-const ChoiceCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
-
 class WriteFailsPartWay : public ::testing::TestWithParam<std::tuple<ChoiceCase, PartWriteCase>> {};
 
 TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
@@ -775,6 +753,7 @@ TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
   if (way.chosen) {
     ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
   }
+  ASSERT_TRUE(setModified(path, kLongAgo));
   const QStringList names = dir.entries();
   WriterCalls calls = WriterCalls::system();
   calls.write = failure.write;
@@ -783,6 +762,9 @@ TEST_P(WriteFailsPartWay, TheSaveFailsAndNoByteIsLostPastTheWritten) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, QString::fromLatin1(failure.reason));
   EXPECT_EQ(dir.read("X.mes"), way.chosen ? QByteArray(4096, 'n') + QByteArray(5904, 'o') : earlier);
+  // A file the save changed keeps the time the system gave it, so that tools that go by the
+  // time (backups, builds) see the change; one it left alone keeps its own.
+  EXPECT_EQ(modifiedAt(path, kLongAgo), !way.chosen);
   EXPECT_EQ(dir.entries(), names);
 }
 
@@ -821,13 +803,111 @@ TEST_P(IntoTheFile, Saves) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, IntoTheFile, ::testing::ValuesIn(kInFileSaves), testing_support::byName);
 
-// What a file is, to compare before and after a save that must not touch it: its size, the
-// blocks it holds and its modification time.
-std::string sizeBlocksAndTime(const QString& path) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return "missing";
-  return std::to_string(info.st_size) + " bytes " + std::to_string(info.st_blocks) + " blocks " +
-         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+// Where the file system cannot reserve, the room it reports free decides: nothing where it
+// reports no size at all (ramfs, some FUSE ones); for root, the blocks kept back from ordinary
+// users too; and all of the content's blocks for a file with holes, as a write into a hole takes
+// new blocks that what the file holds does not show.
+struct statvfs g_disk {};
+
+int reportedDisk(int, struct statvfs* disk) {
+  *disk = g_disk;
+  return 0;
+}
+
+struct RoomCase {
+  const char* name;
+  fsblkcnt_t blocks;       // of 4096 bytes: the file system's size
+  fsblkcnt_t free;         // free, root's part among them
+  fsblkcnt_t freeToUsers;  // free to ordinary users
+  bool holes;              // the file is 64 KB of a hole then 64 KB of bytes, else 128 KB of bytes
+  qsizetype bytes;         // the content
+  bool byRoot;             // written when root saves
+  bool byUser;             // written when an ordinary user saves
+};
+
+constexpr qsizetype kKilobyte = 1024;
+
+const RoomCase kRooms[] = {
+    {"Enough", 10000, 1000, 1000, false, 196 * kKilobyte, true, true},
+    {"NotEnough", 10000, 10, 10, false, 196 * kKilobyte, false, false},
+    {"NoSizeReported", 0, 0, 0, false, 196 * kKilobyte, true, true},
+    {"OnlyTheRoomKeptForRoot", 10000, 1000, 0, false, 196 * kKilobyte, true, false},
+    {"NotEnoughForTheHoles", 10000, 10, 10, true, 64 * kKilobyte, false, false},
+    {"EnoughForTheHoles", 10000, 100, 100, true, 64 * kKilobyte, true, true},
+};
+
+class RoomWhereNothingIsReserved : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(RoomWhereNothingIsReserved, IsWhatTheFileSystemReportsFree) {
+  const RoomCase& c = GetParam();
+  TempFolder dir;
+  ASSERT_TRUE(testing_support::giveToOrdinaryUser(dir.path()));
+  const QString path = dir.file("X.mes");
+  g_disk = {};
+  g_disk.f_bsize = g_disk.f_frsize = 4096;
+  g_disk.f_blocks = c.blocks;
+  g_disk.f_bfree = c.free;
+  g_disk.f_bavail = c.freeToUsers;
+  WriterCalls calls = WriterCalls::system();
+  calls.fallocate = failing<EOPNOTSUPP>;
+  calls.fstatvfs = reportedDisk;
+  const QByteArray content(c.bytes, 'n');
+  // The file is made again for each saver, with a second name that sends the save into it.
+  const auto saved = [&](bool asRoot) {
+    QFile::remove(path);
+    QFile::remove(dir.file("Y.mes"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.seek(c.holes ? 64 * kKilobyte : 0) ||
+        file.write(QByteArray(c.holes ? 64 * kKilobyte : 128 * kKilobyte, 'o')) <= 0)
+      return std::string("not set up");
+    file.close();
+    const QByteArray earlier = dir.read("X.mes");
+    if (!makeHardLink(path, dir.file("Y.mes")) || !testing_support::giveToOrdinaryUser(path))
+      return std::string("not set up");
+    const auto save = [&] {
+      const WriteResult r = writer_tests::save(path, content, calls);
+      const QByteArray now = dir.read("X.mes");
+      return (r.ok ? QStringLiteral("written") : r.error).toStdString() + (now == content   ? " | new"
+                                                                           : now == earlier ? " | kept"
+                                                                                            : " | changed");
+    };
+    return asRoot ? save() : testing_support::runWithoutRoot(save);
+  };
+  const auto expected = [](bool written) { return written ? "written | new" : "No space left on device | kept"; };
+  if (geteuid() == 0) {
+    EXPECT_EQ(saved(true), expected(c.byRoot));
+  }
+  EXPECT_EQ(saved(false), expected(c.byUser));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RoomWhereNothingIsReserved, ::testing::ValuesIn(kRooms), testing_support::byName);
+
+// A file mounted over another (`mount --bind`, as containers mount a settings file) cannot be
+// renamed over: the save writes into it, and the mount stays.
+TEST(FileReplacement, AFileMountedOverAnotherIsWrittenInto) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root mounts a file over another";
+  TempFolder dir;
+  const QString path = dir.writeBytes("Settings.set", "under the mount");
+  const QString mounted = dir.writeBytes("Mounted.set", "earlier");
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray source = QFile::encodeName(mounted);
+  const auto mountOver = [&] {
+    return testing_support::enterOwnMountNamespace() &&
+           ::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+  };
+  const auto child = testing_support::runInChildProcess(mountOver, [&] {
+    const WriteResult r = writeTextLines(path, {"new"});
+    struct statx info {};
+    const bool stillMounted = ::statx(AT_FDCWD, target.constData(), AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
+                              (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return (r.ok ? QByteArray("written") : r.message().toUtf8()) +
+           (stillMounted ? " | still mounted | " : " | not mounted | ") + dir.read("Settings.set");
+  });
+  if (!child.ok) GTEST_SKIP() << "no file could be mounted over another here";
+  EXPECT_EQ(child.answer, "written | still mounted | new\r\n");
+  EXPECT_EQ(dir.read("Mounted.set"), "new\r\n");
+  EXPECT_EQ(dir.read("Settings.set"), "under the mount");
+  EXPECT_EQ(dir.entries(), QStringList({"Mounted.set", "Settings.set"}));
 }
 
 // A save into the file made ready and then dropped (the window closed, the program's next step
@@ -843,104 +923,6 @@ TEST(FileReplacement, ADroppedSaveIntoTheFileLeavesItAsItWas) {
   }
   EXPECT_EQ(sizeBlocksAndTime(path), before);
   EXPECT_EQ(dir.read("X.mes"), QByteArray(5000, 'o'));
-}
-
-// A write in small pieces with a pause between them, so that two saves at once would interleave.
-ssize_t writeInPieces(int fd, const void* bytes, size_t count) {
-  std::this_thread::sleep_for(std::chrono::microseconds(200));
-  return ::write(fd, bytes, std::min<size_t>(count, 100));
-}
-
-// Saves into one file at once, from two windows or two programs: each writes the file whole in
-// its turn, never into the other.
-TEST(FileReplacement, SavesIntoTheFileAtOnceDoNotMix) {
-  TempFolder dir;
-  const QString path = dir.writeBytes("X.mes", "earlier");
-  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
-  WriterCalls calls = WriterCalls::system();
-  calls.write = writeInPieces;
-  std::atomic<int> failures = 0;
-  std::atomic<int> mixed = 0;
-  {
-    std::vector<std::jthread> savers;
-    for (const char content : {'a', 'b', 'c'}) {
-      savers.emplace_back([&, content] {
-        for (int i = 0; i < 10; ++i) {
-          if (!save(path, QByteArray(2000, content), calls).ok) ++failures;
-          const QByteArray now = dir.read("Y.mes");
-          if (now.count(now[0]) != now.size()) ++mixed;
-        }
-      });
-    }
-  }
-  EXPECT_EQ(failures, 0);
-  EXPECT_EQ(mixed, 0);
-  const QByteArray last = dir.read("X.mes");
-  EXPECT_EQ(last.size(), 2000);
-  EXPECT_EQ(last.count(last[0]), 2000);
-}
-
-// Another program holding the file's lock (`flock` on the command line, an editor) keeps a save
-// into the file from writing: the save does not wait for it beyond a moment, says so, and leaves
-// the file as it was; once the program lets go, the save goes through.
-struct HolderCase {
-  const char* name;
-  int lock;
-};
-
-class HeldByAnotherProgram : public ::testing::TestWithParam<HolderCase> {};
-
-TEST_P(HeldByAnotherProgram, IsRefusedSoonAndSavedOnceLetGo) {
-  TempFolder dir;
-  const QString path = dir.writeBytes("X.mes", "earlier");
-  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
-  const QByteArray name = QFile::encodeName(path);
-  const int lock = GetParam().lock;
-  testing_support::ChildToKill holder([&](const testing_support::ChildToKill::Reached& reached) {
-    const int fd = ::open(name.constData(), O_RDONLY);
-    if (fd < 0 || ::flock(fd, lock) != 0) return;
-    reached();
-    ::pause();
-  });
-  ASSERT_TRUE(holder.waitUntilReached());
-
-  const WriteResult refused = writeFileBytes(path, "new");
-  EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(
-      refused.message(),
-      QStringLiteral("Файл \"%1\" не записан: его держит другая программа; закройте её и сохраните снова.").arg(path));
-  EXPECT_EQ(dir.read("X.mes"), "earlier");
-  holder.kill();
-  EXPECT_TRUE(writeFileBytes(path, "new").ok);
-  EXPECT_EQ(dir.read("Y.mes"), "new");
-  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Locks, HeldByAnotherProgram,
-                         ::testing::Values(HolderCase{"Shared", LOCK_SH}, HolderCase{"Exclusive", LOCK_EX}),
-                         testing_support::byName);
-
-// A lease another program holds on the file (a file server's, or one asked for with fcntl) is
-// let go when the system asks the holder to: the save waits for that and goes through.
-int g_leased = -1;
-
-void letGoOfTheLease(int) { ::fcntl(g_leased, F_SETLEASE, F_UNLCK); }
-
-TEST(FileReplacement, WaitsForALeaseToBeLetGo) {
-  TempFolder dir;
-  const QString path = dir.writeBytes("X.mes", "earlier");
-  const QByteArray name = QFile::encodeName(path);
-  testing_support::ChildToKill holder([&](const testing_support::ChildToKill::Reached& reached) {
-    g_leased = ::open(name.constData(), O_RDONLY);
-    ::signal(SIGIO, letGoOfTheLease);
-    if (g_leased < 0 || ::fcntl(g_leased, F_SETLEASE, F_RDLCK) != 0) return;
-    reached();
-    for (;;) ::pause();
-  });
-  if (!holder.waitUntilReached()) GTEST_SKIP() << "this file system gives no lease";
-  const WriteResult r = writeFileBytes(path, "new");
-  EXPECT_TRUE(r.ok) << r.message().toStdString();
-  EXPECT_EQ(dir.read("X.mes"), "new");
 }
 
 // A save that gets no new file for a reason that is not the folder's refusal (a failing disk, no

@@ -98,11 +98,17 @@ QByteArray compared(const Footprint& before, const Footprint& after) {
          givenBack("disk's free room", before.free, after.free, before.free - after.free, before.blockSize);
 }
 
-// A file of 1 MB with a second name, so that a save writes into it, and beside it a filler
-// that leaves about 1 MB of the disk free. Empty when so, else what went wrong.
-QByteArray fillAround(const QString& root) {
+// Writes the file that a save writes into; false when it cannot.
+using FileMaker = std::function<bool(QFile& file)>;
+
+bool writeEarlier(QFile& file) { return file.write(kEarlier) == kEarlier.size(); }
+
+// A file (of 1 MB unless `make` writes another) with a second name, so that a save writes into
+// it, and beside it a filler that leaves about 1 MB of the disk free. Empty when so, else what
+// went wrong.
+QByteArray fillAround(const QString& root, const FileMaker& make) {
   QFile file(QFile::decodeName(fileName(root)));
-  if (!file.open(QIODevice::WriteOnly) || file.write(kEarlier) != kEarlier.size()) return "no file";
+  if (!file.open(QIODevice::WriteOnly) || !make(file)) return "no file";
   file.close();
   const timespec times[] = {kLongAgo, kLongAgo};
   if (::link(fileName(root).constData(), secondName(root).constData()) != 0 ||
@@ -129,13 +135,14 @@ struct Outcome {
 // Runs `save` in a child process, on a new file system of the case's kind and 16 MB where the
 // file of fillAround has about 1 MB free beside it. `save` gets the disk's folder and returns
 // what it saw; it runs without the test framework, which only the test runner may use.
-Outcome onANearlyFullDisk(const DiskCase& disk, const std::function<QByteArray(const QString& root)>& save) {
+Outcome onANearlyFullDisk(const DiskCase& disk, const std::function<QByteArray(const QString& root)>& save,
+                          const FileMaker& make = writeEarlier) {
   TempFolder dir;
   const QString root = dir.path();
   const auto body = [&]() -> QByteArray {
     QString whyNot;
     if (!testing_support::mountSmallDisk(root, disk.type, kDiskMegabytes, &whyNot)) return kNoDisk + whyNot.toUtf8();
-    const QByteArray notSetUp = fillAround(root);
+    const QByteArray notSetUp = fillAround(root, make);
     return notSetUp.isEmpty() ? save(root) : "not set up: " + notSetUp;
   };
   const testing_support::ChildResult child = testing_support::runInChildProcess([] { return true; }, body);
@@ -178,22 +185,57 @@ TEST_P(SmallDisk, AContentThatFitsIsWritten) {
   EXPECT_EQ(outcome.answer.toStdString(), "written | file new | second name new");
 }
 
-// A save made ready and never committed holds room past the file's end that only the writer
-// knows of; the file must neither show it (a larger size) nor keep it (more blocks).
+// A file of 4 MB whose first 2 MB are a hole: it holds 2 MB.
+bool writeWithAHole(QFile& file) {
+  const QByteArray held(2 * kMegabyte, 'e');
+  return file.seek(held.size()) && file.write(held) == held.size();
+}
+
+// A save made ready and never committed holds room that only the writer knows of, past the
+// file's end and in its holes; the file must neither show it (a larger size) nor keep it (more
+// blocks).
 TEST_P(SmallDisk, ADroppedSaveLeavesTheFileAsItWas) {
-  const Outcome outcome = onANearlyFullDisk(GetParam(), [](const QString& root) {
-    const Footprint before = footprint(root);
-    QByteArray out;
-    {
-      FileReplacement dropped(QFile::decodeName(fileName(root)));
-      const WriteResult written = dropped.write(QByteArray(kMegabyte * 3 / 2, 'n'));
-      out = written.ok ? QByteArray("made ready") : written.error.toUtf8();
-    }
-    return out + " | " + compared(before, footprint(root));
-  });
+  const struct {
+    const char* file;
+    FileMaker make;
+    qsizetype bytes;
+  } kFiles[] = {{"whole", writeEarlier, kMegabyte * 3 / 2}, {"with a hole", writeWithAHole, kMegabyte / 2}};
+  for (const auto& file : kFiles) {
+    const Outcome outcome = onANearlyFullDisk(
+        GetParam(),
+        [&file](const QString& root) {
+          const Footprint before = footprint(root);
+          QByteArray out;
+          {
+            FileReplacement dropped(QFile::decodeName(fileName(root)));
+            const WriteResult written = dropped.write(QByteArray(file.bytes, 'n'));
+            out = written.ok ? QByteArray("made ready") : written.error.toUtf8();
+          }
+          return out + " | " + compared(before, footprint(root));
+        },
+        file.make);
+    if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
+    EXPECT_EQ(outcome.answer.toStdString(),
+              "made ready | bytes kept | file's room given back | time kept | disk's free room given back")
+        << file.file;
+  }
+}
+
+// A file with holes holds fewer blocks than its size: a content no larger than what it holds
+// still takes new blocks where it goes into a hole, and a disk without them refuses the save
+// before a byte changes.
+TEST_P(SmallDisk, AContentThatFillsTheFilesHolesNeedsTheirRoom) {
+  const Outcome outcome = onANearlyFullDisk(
+      GetParam(),
+      [](const QString& root) {
+        const Footprint before = footprint(root);
+        const WriteResult r = writeFileBytes(QFile::decodeName(fileName(root)), QByteArray(2 * kMegabyte, 'n'));
+        return (r.ok ? QByteArray("written") : r.error.toUtf8()) + " | " + compared(before, footprint(root));
+      },
+      writeWithAHole);
   if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
   EXPECT_EQ(outcome.answer.toStdString(),
-            "made ready | bytes kept | file's room given back | time kept | disk's free room given back");
+            "No space left on device | bytes kept | file's room given back | time kept | disk's free room given back");
 }
 
 INSTANTIATE_TEST_SUITE_P(WrittenIntoTheFile, SmallDisk, ::testing::ValuesIn(kDisks), testing_support::byName);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <ostream>
+#include <string>
+
+#include "platform/TextFile.h"
+
+// What the writer's tests share: a whole save through the writer, the file's second name that
+// sends a save into the file itself, and what a save that must not touch a file compares.
+namespace writer_tests {
+
+// A case is shown by its name where a test fails.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// A second name for a file (a hard link).
+inline bool makeHardLink(const QString& file, const QString& name) {
+  return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+inline platform::WriteResult save(const QString& path, QByteArrayView bytes,
+                                  const platform::WriterCalls& calls = platform::WriterCalls::system()) {
+  platform::FileReplacement file(path, calls);
+  const platform::WriteResult written = file.write(bytes);
+  return written.ok ? file.commit() : written;
+}
+
+// What a file is, to compare before and after a save that must not touch it: its size, the
+// blocks it holds and its modification time.
+inline std::string sizeBlocksAndTime(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return "missing";
+  return std::to_string(info.st_size) + " bytes " + std::to_string(info.st_blocks) + " blocks " +
+         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// A time long past, so that a save that touched the file's times cannot hide behind the clock.
+inline constexpr timespec kLongAgo{1577836800, 0};
+
+inline bool setModified(const QString& path, timespec when) {
+  const timespec times[] = {when, when};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+inline bool modifiedAt(const QString& path, timespec when) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_mtim.tv_sec == when.tv_sec &&
+         info.st_mtim.tv_nsec == when.tv_nsec;
+}
+
+// One of two ways a case may go, by name.
+struct ChoiceCase {
+  const char* name;
+  bool chosen;
+};
+
+// The file's two ways: chosen, it has a second name and is written into, else it is replaced.
+inline constexpr ChoiceCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
+
+}  // namespace writer_tests
