@@ -140,10 +140,10 @@ bool isStagedName(QByteArrayView entry, const QByteArray& prefix) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the new contents that saves of a file left beside it when they never ended (the
-// program killed, the machine off). A save in progress holds its staged file's lock, so only
-// files that nobody holds are taken, and only this user's or those of `owner`, the file's owner,
-// which the system's manager gives the new contents it writes for others.
+// Removes the new contents (temporary files) that saves of a file left beside it when they never
+// ended (the program killed, the machine off). A save in progress holds its staged file's lock,
+// so only files that nobody holds are taken, and only this user's or those of `owner`, the
+// file's owner, which root, the system's manager, gives the new contents it writes for others.
 void removeLeftovers(const QByteArray& folder, const QByteArray& prefix, uid_t owner) {
   DIR* dir = ::opendir(folder.constData());
   if (!dir) return;
@@ -231,8 +231,8 @@ bool refusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
 // Gives the new file `to` all that the file `from` carries but the special bits, which a write
 // would clear: owner, group, permissions and extended attributes. False when any of them cannot
-// be given, as only the system's manager may give a file away, and an ordinary user only one of
-// their own groups.
+// be given, as only root, the system's manager, may give a file away, and an ordinary user only
+// one of their own groups.
 bool carryOver(const struct stat& existing, int from, int to) {
   struct stat made {};
   if (::fstat(to, &made) != 0) return false;
@@ -245,8 +245,8 @@ bool carryOver(const struct stat& existing, int from, int to) {
          (made.st_mode & kPermissions) == (existing.st_mode & kPermissions);
 }
 
-// Gives a written file its special bits back, which the system clears when anyone but its
-// manager writes a file; false when the file does not have them after, as the system drops
+// Gives a written file its special bits back, which the system clears when anyone but root
+// writes a file; false when the file does not have them after, as the system drops
 // without a word what this user may not set, such as a set-group-id bit of another's group.
 bool keepSpecialBits(mode_t wanted, int fd) {
   struct stat now {};
@@ -405,9 +405,9 @@ WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
   return refused(Failure::FileRefused, failureText(what));
 }
 
-// A new file in the folder for the content, locked and open for writing: one without a name
-// where the file system has such files (and the process sees its descriptors, through which the
-// file gets its name), else one under a hidden name of its own.
+// A new file (a temporary file) in the folder for the content, locked and open for writing: one
+// without a name where the file system has such files (and the process sees its descriptors,
+// through which the file gets its name), else one under a hidden name of its own.
 int FileReplacement::createStaged(mode_t mode) {
   int fd = -1;
   if (::access(kOwnDescriptors, F_OK) == 0) {

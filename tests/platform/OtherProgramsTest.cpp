@@ -279,7 +279,7 @@ TEST(FileReplacement, ACommitAfterAnotherProgramRenamedOverTheNameIsRefused) {
 }
 
 // Another program appends to the file under its lock, past the save's wait or for a while before
-// it holds on: the refused save cuts none of its lines and leaves the file the time the other
+// it only holds on: the refused save cuts none of its lines and leaves the file the time the other
 // program's writes gave it, not the time it had before.
 struct AppendCase {
   const char* name;
@@ -299,6 +299,8 @@ TEST_P(AppendedUnderItsLock, KeepsEveryLineAndItsTime) {
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return;
     reached();
+    // The save opens the file, as it was, before the first line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto end = std::chrono::steady_clock::now() + span;
     for (int line = 0; std::chrono::steady_clock::now() < end; ++line) {
       const QByteArray text = QByteArray::number(line) + '\n';
