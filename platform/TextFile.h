@@ -155,7 +155,8 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Makes ready the whole new content: replaced, it is written beside the file and synced;
-  // written into the file, its room is reserved. The file itself is not yet touched.
+  // written into the file, the file's lock is taken and held until the save ends, and its room
+  // is reserved. The file's bytes are not yet touched.
   WriteResult write(QByteArrayView bytes);
   // Puts the new content in place of the file's.
   WriteResult commit();

@@ -16,5 +16,11 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# A Debian installed with a root password has no sudo: say how to go on instead of failing on it.
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
+  echo "$0: installing the missing packages needs root, and sudo is not installed;" \
+    "run it as root: su -c $0" >&2
+  exit 1
+fi
 run apt-get update -qq
 run apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -989,8 +989,12 @@ TEST_P(SwappedForAFifo, IsRefusedAndKept) {
   g_swapped = QFile::encodeName(path);
   g_withAReader = std::get<1>(GetParam()).chosen;
   // A save that waits for a reader ends with the alarm, not with the test run.
-  const auto child = testing_support::runInChildProcess([] { return ::alarm(10) >= 0; },
-                                                        [&] { return save(path, "new", calls).message().toUtf8(); });
+  const auto child = testing_support::runInChildProcess(
+      [] {
+        ::alarm(10);
+        return true;
+      },
+      [&] { return save(path, "new", calls).message().toUtf8(); });
   EXPECT_TRUE(child.ok);
   EXPECT_EQ(QString::fromUtf8(child.answer),
             QStringLiteral("Файл \"%1\" не записан: это именованный канал, а не обычный файл.").arg(path));

@@ -36,6 +36,14 @@ QString changedMeanwhile(const QString& path) {
       .arg(path);
 }
 
+// The file's bytes as a careful reader reads them: under a shared lock, so not in the middle of
+// a save into the file.
+QByteArray readLocked(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || ::flock(file.handle(), LOCK_SH) != 0) return "<unreadable>";
+  return file.readAll();
+}
+
 // A write in small pieces with a pause between them, so that two saves at once would interleave.
 ssize_t writeInPieces(int fd, const void* bytes, size_t count) {
   std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -58,7 +66,7 @@ TEST(FileReplacement, SavesIntoTheFileAtOnceDoNotMix) {
       savers.emplace_back([&, content] {
         for (int i = 0; i < 10; ++i) {
           if (!save(path, QByteArray(2000, content), calls).ok) ++failures;
-          const QByteArray now = dir.read("Y.mes");
+          const QByteArray now = readLocked(dir.file("Y.mes"));
           if (now.count(now[0]) != now.size()) ++mixed;
         }
       });

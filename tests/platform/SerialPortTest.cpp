@@ -227,17 +227,23 @@ TEST(TermiosSerialPort, AHungUpLineIsAFailedReadNotASilentOne) {
 // The serial line's boxes and the file boxes give a system failure in the same words: the
 // window's language where the toolkit's translation has them.
 TEST(TermiosSerialPort, SaysASystemFailureInTheWordsOfTheFileBoxes) {
+  // The toolkit's Russian words for ENOENT, written out, so that no words or the system's English
+  // cannot pass.
+  const std::string russian = "Файл или каталог не существует";
+  const std::string english = std::strerror(ENOENT);
   ASSERT_TRUE(platform::useToolkitTranslation(QStringLiteral("ru")));
   testing_support::TempFolder folder;
   const QString missing = folder.file("ttyS9");
   auto port = platform::makeTermiosSerialPort();
   EXPECT_FALSE(port->open(missing));
   const platform::ReadResult read = platform::readTextFile(missing);
-  const QString words = platform::systemReason(ENOENT);
+  const std::string words = platform::systemReason(ENOENT).toStdString();
   platform::useToolkitTranslation({});
-  EXPECT_NE(words, QString::fromLocal8Bit(std::strerror(ENOENT)));
-  EXPECT_TRUE(port->lastError().contains(words)) << port->lastError().toStdString();
-  EXPECT_TRUE(read.message().contains(words)) << read.message().toStdString();
+  EXPECT_EQ(words, russian) << words;
+  for (const std::string& box : {port->lastError().toStdString(), read.message().toStdString()}) {
+    EXPECT_NE(box.find(russian), std::string::npos) << box;
+    EXPECT_EQ(box.find(english), std::string::npos) << box;
+  }
 }
 
 }  // namespace
