@@ -396,6 +396,7 @@ WriteResult FileReplacement::refused(Failure failure, const QString& why) {
   return WriteResult::failedWith(why, m_path, failure,
                                  failure == Failure::FolderRefusedFile ? QFile::decodeName(m_folder) : QString());
 }
+
 // A FIFO, a device or a socket is the system's, not a file of the user's: it is never replaced
 // by one, and it is not opened, which could wait for a reader for ever.
 WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
