@@ -256,6 +256,9 @@ bool keepSpecialBits(mode_t wanted, int fd) {
          (now.st_mode & kModeBits) == (wanted & kModeBits);
 }
 
+// A file with holes holds fewer bytes of blocks than its size.
+bool hasHoles(const struct stat& file) { return file.st_blocks * 512LL < file.st_size; }
+
 // The room a content of `size` bytes takes past what the file holds now, on a file system that
 // cannot reserve it: its blocks, and the blocks that point to them on a file system that keeps
 // such (as ext2 does). A file with holes holds fewer blocks than its size, and a write into a
@@ -263,9 +266,7 @@ bool keepSpecialBits(mode_t wanted, int fd) {
 unsigned long long growth(const struct stat& file, const struct statvfs& disk, qsizetype size) {
   const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 4096;
   const unsigned long long blocks = (static_cast<unsigned long long>(size) + block - 1) / block;
-  const unsigned long long bytesHeld = static_cast<unsigned long long>(file.st_blocks) * 512;
-  const bool sparse = bytesHeld < static_cast<unsigned long long>(file.st_size);
-  const unsigned long long held = sparse ? 0 : bytesHeld / block;
+  const unsigned long long held = hasHoles(file) ? 0 : static_cast<unsigned long long>(file.st_blocks) * 512 / block;
   if (blocks <= held) return 0;
   const unsigned long long added = blocks - held;
   return (added + added / (block / 4) + 3) * block;
@@ -619,8 +620,7 @@ bool FileReplacement::stillNamed() const {
 // network ones) is asked how much room it has free instead.
 WriteResult FileReplacement::reserve(qsizetype size) {
   if (size == 0) return succeeded(m_path);
-  if (m_before.st_blocks * 512 < m_before.st_size)
-    m_holes = holesWithin(m_file, std::min<off_t>(size, m_before.st_size));
+  if (hasHoles(m_before)) m_holes = holesWithin(m_file, std::min<off_t>(size, m_before.st_size));
   m_reserved = true;
   int reserved = 0;
   do {

@@ -556,16 +556,9 @@ TEST_P(Leftovers, SavesAtOnceAllComplete) {
   TempFolder dir;
   const QString path = dir.writeBytes("X.mes", "earlier");
   std::atomic<int> failures = 0;
-  {
-    std::vector<std::jthread> savers;
-    for (const char content : {'a', 'b', 'c'}) {
-      savers.emplace_back([&, content] {
-        for (int i = 0; i < 25; ++i) {
-          if (!save(path, QByteArray(1000, content), calls).ok) ++failures;
-        }
-      });
-    }
-  }
+  savesAtOnce(25, [&](char content) {
+    if (!save(path, QByteArray(1000, content), calls).ok) ++failures;
+  });
   EXPECT_EQ(failures, 0);
   const QByteArray last = dir.read("X.mes");
   EXPECT_EQ(last.size(), 1000);

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
-#include <vector>
 
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
@@ -60,18 +59,11 @@ TEST(FileReplacement, SavesIntoTheFileAtOnceDoNotMix) {
   calls.write = writeInPieces;
   std::atomic<int> failures = 0;
   std::atomic<int> mixed = 0;
-  {
-    std::vector<std::jthread> savers;
-    for (const char content : {'a', 'b', 'c'}) {
-      savers.emplace_back([&, content] {
-        for (int i = 0; i < 10; ++i) {
-          if (!save(path, QByteArray(2000, content), calls).ok) ++failures;
-          const QByteArray now = readLocked(dir.file("Y.mes"));
-          if (now.count(now[0]) != now.size()) ++mixed;
-        }
-      });
-    }
-  }
+  savesAtOnce(10, [&](char content) {
+    if (!save(path, QByteArray(2000, content), calls).ok) ++failures;
+    const QByteArray now = readLocked(dir.file("Y.mes"));
+    if (now.count(now[0]) != now.size()) ++mixed;
+  });
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(mixed, 0);
   const QByteArray last = dir.read("X.mes");
@@ -190,8 +182,10 @@ QByteArray g_watched;
 // the watched name, so that it renames over the name only once the save holds what it opened.
 int openTellingTheOther(const char* path, int flags, mode_t mode) {
   const int fd = ::open(path, flags, mode);
-  if (fd >= 0 && g_watched == path && (flags & O_CREAT) == 0 && ::write(g_toTheOther, "o", 1) != 1) ::close(fd);
-  return fd;
+  if (fd < 0 || g_watched != path || (flags & O_CREAT) != 0 || ::write(g_toTheOther, "o", 1) == 1) return fd;
+  ::close(fd);
+  errno = EPIPE;
+  return -1;
 }
 
 struct RenameCase {

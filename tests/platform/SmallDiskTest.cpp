@@ -12,6 +12,7 @@
 #include "support/ChildProcess.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
+#include "tests/platform/WriterTestSupport.h"
 
 using namespace platform;
 using testing_support::TempFolder;
@@ -33,8 +34,6 @@ const DiskCase kDisks[] = {{"Ext4", "ext4"}, {"Ext2", "ext2"}};
 constexpr qsizetype kMegabyte = 1024 * 1024;
 constexpr int kDiskMegabytes = 16;
 const QByteArray kEarlier(kMegabyte, 'e');
-// A time long past, so that a save that touched the file's times cannot hide behind the clock.
-constexpr timespec kLongAgo{1577836800, 0};
 const QByteArray kNoDisk = "no small disk: ";
 
 QByteArray fileName(const QString& root) { return QFile::encodeName(root + QStringLiteral("/Journal.rpt")); }
@@ -110,9 +109,8 @@ QByteArray fillAround(const QString& root, const FileMaker& make) {
   QFile file(QFile::decodeName(fileName(root)));
   if (!file.open(QIODevice::WriteOnly) || !make(file)) return "no file";
   file.close();
-  const timespec times[] = {kLongAgo, kLongAgo};
   if (::link(fileName(root).constData(), secondName(root).constData()) != 0 ||
-      ::utimensat(AT_FDCWD, fileName(root).constData(), times, 0) != 0)
+      !writer_tests::setModified(QFile::decodeName(fileName(root)), writer_tests::kLongAgo))
     return "no second name";
   QFile filler(root + QStringLiteral("/filler"));
   if (!filler.open(QIODevice::WriteOnly)) return "no filler";

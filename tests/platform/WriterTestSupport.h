@@ -1,11 +1,15 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/TextFile.h"
 
@@ -51,6 +55,16 @@ inline bool modifiedAt(const QString& path, timespec when) {
   struct stat info {};
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_mtim.tv_sec == when.tv_sec &&
          info.st_mtim.tv_nsec == when.tv_nsec;
+}
+
+// Saves of one file at once, as two windows or two programs make them: three threads, each
+// running `step` with its own content ('a', 'b' or 'c') `rounds` times, all ended on return.
+inline void savesAtOnce(int rounds, const std::function<void(char content)>& step) {
+  std::vector<std::jthread> savers;
+  for (const char content : {'a', 'b', 'c'})
+    savers.emplace_back([&step, rounds, content] {
+      for (int i = 0; i < rounds; ++i) step(content);
+    });
 }
 
 // One of two ways a case may go, by name.
