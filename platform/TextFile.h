@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/FailureTexts.h"
+#include "platform/writer/Room.h"
 
 // Text files of both programs: code page 1251 on disk, CR LF line ends when written.
 namespace platform {
@@ -200,11 +201,9 @@ class FileReplacement {
   // file, it holds the file's lock until the save ends, and m_content is what the commit writes.
   int m_file = -1;
   QByteArray m_content;
-  struct stat m_before {};                       // the file as it was, read again under its lock into the file
-  bool m_reserved = false;                       // room was asked for the content, to give back if it is not written
-  std::vector<std::pair<off_t, off_t>> m_holes;  // the holes (start, length) the reservation may fill
-  bool m_written = false;                        // a byte of the file itself was written
-  bool m_renamedMeanwhile = false;               // the name no longer named the opened file once it was locked
+  struct stat m_before {};          // the file as it was, read again under its lock into the file
+  writer::Room m_room;              // the room the content takes in the file, to give back if it is not written
+  bool m_renamedMeanwhile = false;  // the name no longer named the opened file once it was locked
 };
 
 // Writes the whole file through FileReplacement: a failed save leaves the file as it was, but

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QByteArrayView>
+#include <utility>
+#include <vector>
+
+namespace platform {
+struct WriterCalls;
+}
+
+// The room a content takes on the disk when it is written into the file itself.
+namespace platform::writer {
+
+// Writes all bytes; false with errno set when the system takes fewer.
+bool writeAll(const WriterCalls& calls, int fd, QByteArrayView bytes);
+
+// The room of one save into the file itself: taken before a byte of the file changes, and given
+// back when the save does not end.
+class Room {
+ public:
+  // Takes the room for a content of `size` bytes in the open file `fd`, which was `before`, so
+  // that a disk, quota or file size limit that has none refuses before a byte of the file
+  // changes. A file system that cannot reserve (ext2, some network ones) is asked how much room
+  // it has free instead. 0, or the system's reason for the refusal.
+  int reserve(const WriterCalls& calls, int fd, const struct stat& before, qsizetype size);
+  // A byte of the file is about to be written: it may no longer be taken for as it was.
+  void writing() { m_written = true; }
+  // The content is in the file: the room is its own now.
+  void keep() { m_reserved = false; }
+  // Gives back to the disk what the reservation took and the save did not use, in the open file
+  // `fd` that was `before`; forgets the save.
+  void giveBack(int fd, const struct stat& before);
+
+ private:
+  bool m_reserved = false;                       // room was asked for the content
+  std::vector<std::pair<off_t, off_t>> m_holes;  // the holes (start, length) the reservation may fill
+  bool m_written = false;                        // a byte of the file itself was written
+};
+
+}  // namespace platform::writer
