@@ -15,7 +15,7 @@
 #include "support/CaseNames.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
-#include "tests/platform/WriterTestSupport.h"
+#include "tests/platform/writer/WriterTestSupport.h"
 
 // The writer against other programs working on the same file at the same time: they lock it,
 // hold a lease on it, save it by renaming a new file over its name, or append to it.

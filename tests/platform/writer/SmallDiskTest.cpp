@@ -12,7 +12,7 @@
 #include "support/ChildProcess.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
-#include "tests/platform/WriterTestSupport.h"
+#include "tests/platform/writer/WriterTestSupport.h"
 
 using namespace platform;
 using testing_support::TempFolder;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,7 +15,8 @@
 #include "platform/TextFile.h"
 
 // What the writer's tests share: a whole save through the writer, the file's second name that
-// sends a save into the file itself, and what a save that must not touch a file compares.
+// sends a save into the file itself, what a save that must not touch a file compares, the two
+// kinds of file system a case runs on, the calls that fail as a disk does, and links.
 namespace writer_tests {
 
 // A case is shown by its name where a test fails.
@@ -75,5 +77,53 @@ struct ChoiceCase {
 
 // The file's two ways: chosen, it has a second name and is written into, else it is replaced.
 inline constexpr ChoiceCase kWays[] = {{"Replaced", false}, {"IntoTheFile", true}};
+
+// A file system without files that have no name yet (older kernels, some network file
+// systems): the writer gives its new content a hidden name from the start.
+inline int openWithoutUnnamedFiles(const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return ::open(path, flags, mode);
+}
+
+inline platform::WriterCalls withoutUnnamedFiles() {
+  platform::WriterCalls calls = platform::WriterCalls::system();
+  calls.open = openWithoutUnnamedFiles;
+  return calls;
+}
+
+struct FileSystemCase {
+  const char* name;
+  platform::WriterCalls calls;
+};
+
+inline const FileSystemCase kFileSystems[] = {{"UnnamedFiles", platform::WriterCalls::system()},
+                                              {"NoUnnamedFiles", withoutUnnamedFiles()}};
+
+// A call that reports the write lost or refused, as a failing disk (EIO), a full disk (ENOSPC)
+// or a full quota on a file server (EDQUOT) does; it stands in for any of the writer's calls
+// whose failure changes nothing. A failing close still lets the descriptor go, as the system's
+// does.
+template <int Error, typename... Arguments>
+int failing(Arguments...) {
+  errno = Error;
+  return -1;
+}
+
+template <int Error>
+int failingClose(int fd) {
+  ::close(fd);
+  errno = Error;
+  return -1;
+}
+
+inline bool makeLink(const char* to, const QString& path) {
+  return ::symlink(to, QFile::encodeName(path).constData()) == 0;
+}
+
+// A user other than the one who saves, to own a file, a folder or a link.
+inline constexpr uid_t kOtherUser = 1234;
 
 }  // namespace writer_tests
