@@ -75,6 +75,9 @@ struct WriterCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*fstatvfs)(int fd, struct statvfs* disk);  // the room a disk that cannot reserve has free
   quint64 (*random)();                            // the random part of a hidden name
+  // What the file is: whether it is mounted over another (kernels before 5.8 do not say).
+  int (*statx)(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info);
+  int (*flock)(int fd, int operation);  // the lock of the file written into
 
   static const WriterCalls& system();
 };
@@ -96,38 +99,53 @@ struct WriterCalls {
 // a group the user may not give, an attribute or a set-id bit the user may not set), where the
 // folder refuses this user a new file (EACCES, EPERM) though the file is theirs to write, where
 // the file has hard links, or where it is mounted over another (`mount --bind`, as containers
-// mount settings files), the content is written over the file's own bytes and the file is then
-// cut to its length. Any other failure to make the new file (a failing disk, no descriptor left)
-// refuses the save with the system's reason. Owner, group, permissions, ACL, attributes, hard
-// links and mounts stay as they were; the set-id bits, which the system clears when anyone but
-// root writes a file, are given back where the user owns the file, and are lost on another
-// user's file.
+// mount settings files; told by the mount the file lies on where the kernel does not say), the
+// content is written over the file's own bytes and the file is then cut to its length. Any
+// other failure to make the new file (a failing disk, no descriptor left) refuses the save with
+// the system's reason. Owner, group, permissions, ACL, attributes, hard links and mounts stay
+// as they were; the set-id bits, which the system clears when anyone but root writes a file, are
+// given back where the user owns the file, and are lost on another user's file.
 //
 // This way holds the file's lock (flock) for all it does to the file: it takes the lock first,
 // waiting about a second for another program that holds it, and keeps it until the save ends. A
 // save that does not get the lock in that time is refused (FileHeldElsewhere) and changes
-// nothing at all, not even the file's times. Once the save holds the lock it looks at the file
+// nothing at all, not even the file's times. Where the file system takes no locks at all
+// (ENOLCK: a network file system without its lock service) the save goes on without one, and
+// two saves of the file at once may then mix. Once the save holds the lock it looks at the file
 // again: where another program has meanwhile renamed a new file over the name, as many programs
 // save, the save starts over from the name once, and refuses (FileChangedMeanwhile) when the name
-// has moved again; the commit refuses so too when a program that takes no lock renamed over it
-// since. A save is reported done only when its content is under the name. Two saves of these
-// programs write such a file one after the other.
+// has moved again. A program that renames over the name without taking the lock is looked for
+// twice more, before the content is written and once it is synced, and the save is refused then
+// too. A save is reported done only when its content was under the name at that last look; a
+// rename between the look and the report is not seen, and a save refused after the write leaves
+// its content in the file it wrote, which its other names (hard links) still lead to. Two saves
+// of these programs write such a file one after the other.
 //
 // Before a byte changes, the room the new content takes past the file's is reserved
-// (fallocate); where the file system cannot reserve (ext2, some network ones), the room it
-// reports free (for root, with the part kept back for root) is compared with it instead, counting
-// all of the content's blocks where the file has holes, and nothing is compared where the file
-// system reports no size at all (ramfs, some FUSE ones). So a full disk, a full quota or a file
-// size limit refuses the save with the file's bytes as they were, and a refused or dropped save
-// gives back what it reserved, past the file's size and in its holes, under the lock (a block
-// the file system took to note a reservation in many pieces, such as ext4's extent tree, may
-// stay). The modification time, which the reservation may set, is put back where no byte of the
-// file changed, on a file of this user's (the system lets only the file's owner and root set
-// it; on another user's file a dropped save may leave the file's bytes as they were under a new
-// time). Not promised on this way: a disk that fails part way, a kill while the bytes are being
-// written, another program filling a file system that cannot reserve meanwhile, or a
-// copy-on-write file system (btrfs) that needs new blocks for the old ones, can each leave the
-// file part new, part old, and such a file keeps the time the system gave it.
+// (fallocate); where the file system cannot reserve (ext2, ext4 without extents, some network
+// and FUSE ones), the room it reports free is compared with it instead: with the part kept back
+// for root where the file system takes the saver for root (root of a user namespace, a rootless
+// container's, is an ordinary user to it), counting all of the content's blocks where the file
+// has holes, and nothing where the file system reports no size at all (ramfs, some FUSE ones).
+// That figure is the whole file system's, not always the saver's (a quota, a file server's own
+// rules, another program filling the disk meanwhile), so the writes come in an order that keeps
+// the old bytes whatever it said: the bytes that take new blocks, past the file's end and in its
+// holes, are written first at their places and synced, as a file server reports a full quota at
+// the sync; where that fails, the file is cut back to its old size and its holes are punched out
+// again (where the file system cannot punch, zeros go back in them and their blocks stay taken),
+// and the save is refused with the file's bytes as they were. Only then are the old bytes
+// written over, which takes no new block on a file system that writes in place; a content no
+// longer than the file, without holes under it, takes none at all. So a full disk, a full quota
+// or a file size limit refuses the save with the file's bytes as they were, and a refused or
+// dropped save gives back what it reserved, past the file's size and in its holes, under the
+// lock (a block the file system took to note a reservation in many pieces, such as ext4's
+// extent tree, may stay). The modification time, which the reservation and the first writes may
+// set, is put back where no byte of the file is left changed, on a file of this user's (the
+// system lets only the file's owner and root set it; on another user's file a dropped save may
+// leave the file's bytes as they were under a new time). Not promised on this way: a disk that
+// fails part way, a kill while the old bytes are being written over, or a copy-on-write file
+// system (btrfs) that needs new blocks even for the old ones, can each leave the file part new,
+// part old, and such a file keeps the time the system gave it.
 //
 // Either way, the open of the file comes first: a lease that another program or a file server
 // holds on it is waited for about a second, as the lock is, and the save is refused

@@ -53,8 +53,8 @@ constexpr const char* kOwnDescriptors = "/proc/self/fd";
 }  // namespace
 
 const WriterCalls& WriterCalls::system() {
-  static const WriterCalls calls{systemOpen,  ::write,     ::fsync,    ::close,     ::rename,
-                                 ::fallocate, ::ftruncate, ::fstatvfs, systemRandom};
+  static const WriterCalls calls{systemOpen,  ::write,    ::fsync,      ::close, ::rename, ::fallocate,
+                                 ::ftruncate, ::fstatvfs, systemRandom, ::statx, ::flock};
   return calls;
 }
 
@@ -243,7 +243,7 @@ WriteResult FileReplacement::openFile() {
 WriteResult FileReplacement::chooseWay(QByteArrayView bytes) {
   // A file with other names (hard links) keeps them only when written into; a file mounted over
   // another cannot be renamed over at all.
-  if (m_before.st_nlink != 1 || isMountRoot(m_file)) return intoTheFile(bytes);
+  if (m_before.st_nlink != 1 || isMountRoot(m_calls, m_file, m_folder)) return intoTheFile(bytes);
   // The new file is the user's alone until it carries the file's own permissions.
   const int fd = createStaged(0600);
   if (fd < 0) {
@@ -294,7 +294,9 @@ WriteResult FileReplacement::intoTheFile(QByteArrayView bytes) {
   m_way = Way::IntoTheFile;
   m_content = bytes.toByteArray();
   const int fd = m_file;
-  if (!withinTheWait([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }))
+  // A file system that takes no locks at all (ENOLCK) is written without one: only a lock held
+  // elsewhere is waited for.
+  if (!withinTheWait([this, fd] { return m_calls.flock(fd, LOCK_EX | LOCK_NB) == 0; }))
     return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
   // What was opened may have lost its name while the save waited for the lock.
   if (!stillNamed()) {
@@ -346,12 +348,13 @@ WriteResult FileReplacement::commitIntoTheFile() {
   // A program that renames its save over the name without taking the lock may have done so since
   // the content was made ready; the content would go into a file that no name leads to.
   if (!stillNamed()) return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
-  if (::lseek(m_file, 0, SEEK_SET) != 0) return failed(errno);
-  m_room.writing();
-  if (!writeAll(m_calls, m_file, m_content) || m_calls.ftruncate(m_file, m_content.size()) != 0) return failed(errno);
+  if (const int failure = m_room.write(m_calls, m_file, m_before, m_content); failure != 0) return failed(failure);
   // The owner's special bits, cleared by the write, are given back; another's cannot be.
   if ((m_before.st_mode & kSpecialBits) != 0) keepSpecialBits(m_before.st_mode, m_file);
   if (m_calls.fsync(m_file) != 0) return failed(errno);
+  // Nor is the name checked before the write enough: such a program may rename over it while
+  // the content is written and synced, and the save is then not done.
+  if (!stillNamed()) return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
   m_room.keep();
   const int fd = m_file;
   m_file = -1;  // the checked close below lets go of the lock

@@ -5,6 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QList>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -31,19 +33,40 @@ unsigned long long growth(const struct stat& file, const struct statvfs& disk, q
   return (added + added / (block / 4) + 3) * block;
 }
 
-// Whether a file system that cannot reserve has the room for the content. One that reports no
-// size at all (ramfs, some FUSE ones) cannot say, and is not asked; root, the system's manager,
-// may use the blocks the file system keeps back from ordinary users.
+// Whether the file system takes this process for root, the system's manager, who may use the
+// blocks it keeps back from ordinary users. Root of a user namespace (a rootless container) is
+// root here and an ordinary user to the file system: its user is what the namespace maps it to.
+// Where the map cannot be read, root is taken at its word.
+bool isTheSystemsRoot() {
+  const uid_t user = ::geteuid();
+  if (user != 0) return false;
+  QFile map(QStringLiteral("/proc/self/uid_map"));
+  if (!map.open(QIODevice::ReadOnly)) return true;
+  for (const QByteArray& line : map.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() != 3) continue;
+    const qulonglong inside = fields[0].toULongLong();
+    const qulonglong outside = fields[1].toULongLong();
+    const qulonglong count = fields[2].toULongLong();
+    if (user >= inside && user - inside < count) return outside + (user - inside) == 0;
+  }
+  return false;
+}
+
+// Whether a file system that cannot reserve reports the room for the content free. One that
+// reports no size at all (ramfs, some FUSE ones) cannot say, and is not asked. The figure is the
+// whole file system's: a quota, another program filling the disk meanwhile or a file server's
+// own rules may leave less, so it only refuses early; the order of the writes keeps the old bytes.
 bool hasRoom(const struct stat& file, const struct statvfs& disk, qsizetype size) {
   if (disk.f_blocks == 0) return true;
-  const unsigned long long free = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  const unsigned long long free = isTheSystemsRoot() ? disk.f_bfree : disk.f_bavail;
   return growth(file, disk, size) <= free * disk.f_frsize;
 }
 
-// The holes (start, length) in the first `size` bytes of a file: a reservation fills them with
-// blocks, which cutting the file to its size does not give back.
-std::vector<std::pair<off_t, off_t>> holesWithin(int fd, off_t size) {
-  std::vector<std::pair<off_t, off_t>> holes;
+// The holes (start, length) in the first `size` bytes of a file: bytes written there, and a
+// reservation, take new blocks, which cutting the file to its size does not give back.
+Room::Holes holesWithin(int fd, off_t size) {
+  Room::Holes holes;
   for (off_t at = 0; at < size;) {
     const off_t hole = ::lseek(fd, at, SEEK_HOLE);
     if (hole < 0 || hole >= size) break;
@@ -53,6 +76,25 @@ std::vector<std::pair<off_t, off_t>> holesWithin(int fd, off_t size) {
     at = end;
   }
   return holes;
+}
+
+// Writes `length` bytes of `content` from `start` at their place in the file; false with errno set.
+bool writeAt(const WriterCalls& calls, int fd, QByteArrayView content, off_t start, off_t length) {
+  return ::lseek(fd, start, SEEK_SET) == start && writeAll(calls, fd, content.sliced(start, length));
+}
+
+// Puts zeros back where a hole was, whose blocks cannot be given back on this file system; the
+// blocks are there, so no new one is needed. False when the bytes could not be put back.
+bool zeroFill(int fd, off_t start, off_t length) {
+  const QByteArray zeros(static_cast<qsizetype>(std::min<off_t>(length, 1 << 16)), '\0');
+  for (off_t at = start; at < start + length;) {
+    const ssize_t n = ::pwrite(fd, zeros.constData(),
+                               static_cast<std::size_t>(std::min<off_t>(zeros.size(), start + length - at)), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -76,7 +118,7 @@ bool writeAll(const WriterCalls& calls, int fd, QByteArrayView bytes) {
 
 int Room::reserve(const WriterCalls& calls, int fd, const struct stat& before, qsizetype size) {
   if (size == 0) return 0;
-  if (hasHoles(before)) m_holes = holesWithin(fd, std::min<off_t>(size, before.st_size));
+  m_holes = holesWithin(fd, std::min<off_t>(size, before.st_size));
   m_reserved = true;
   int reserved = 0;
   do {
@@ -89,25 +131,57 @@ int Room::reserve(const WriterCalls& calls, int fd, const struct stat& before, q
   return 0;
 }
 
+// Where nothing could be reserved, a write that needs a block the disk, the quota or the file
+// server does not have fails, whatever room the file system reported; every such write comes
+// before any old byte is overwritten, so that its failure leaves the file as it was. Bytes that
+// go into a hole or past the end take new blocks: they go first, and are synced, since a file
+// server reports a full quota at the sync, not at the write. The old bytes come last, and take
+// no new block where the file system writes in place.
+int Room::write(const WriterCalls& calls, int fd, const struct stat& before, QByteArrayView content) {
+  const off_t old = before.st_size;
+  const off_t size = content.size();
+  if (!m_holes.empty() || size > old) {
+    m_filled = true;
+    for (const auto& [start, length] : m_holes)
+      if (!writeAt(calls, fd, content, start, length)) return errno;
+    if (size > old && !writeAt(calls, fd, content, old, size - old)) return errno;
+    if (calls.fsync(fd) != 0) return errno;
+  }
+  m_written = true;
+  off_t at = 0;
+  const off_t overwritten = std::min(size, old);
+  for (const auto& [start, length] : m_holes) {
+    if (!writeAt(calls, fd, content, at, start - at)) return errno;
+    at = start + length;
+  }
+  if (!writeAt(calls, fd, content, at, overwritten - at)) return errno;
+  return calls.ftruncate(fd, size) == 0 ? 0 : errno;
+}
+
 // Blocks the reservation took go back to the disk: ext4 keeps those of a reservation that failed
-// part way, and any file system those of one never used. Those past the file's own size go with
-// a cut; those in the file's holes, where no byte was written, are punched out again. The file's
-// lock is still held, so no other program's bytes past the end are cut. A file whose bytes are
-// as they were gets back its modification time, which the reservation and the cut may set (the
-// system lets only the file's owner and root set it); one the save changed part way keeps the
-// time the system gave it, so that backup and build tools see the change.
+// part way, and any file system those of one never used. Where no old byte was written, the file
+// is cut back to its old size, and its holes are punched out again (or, where the file system
+// cannot punch, the bytes written into them are put back as zeros); else the blocks past its new
+// size go with a cut. The file's lock is still held, so no other program's bytes past the end
+// are cut. A file whose bytes are as they were gets back its modification time, which the
+// reservation, the writes and the cut may set (the system lets only the file's owner and root
+// set it); one the save changed part way keeps the time the system gave it, so that backup and
+// build tools see the change.
 void Room::giveBack(int fd, const struct stat& before) {
-  const bool reserved = m_reserved;
-  const bool written = m_written;
-  const std::vector<std::pair<off_t, off_t>> holes = std::move(m_holes);
+  const Room was = std::move(*this);
   *this = {};
-  if (!reserved) return;
-  if (!written)
-    for (const auto& [start, length] : holes)
-      ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, length);
+  if (!was.m_reserved) return;
+  bool asItWas = !was.m_written;
+  if (asItWas)
+    for (const auto& [start, length] : was.m_holes)
+      if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, length) != 0 && was.m_filled)
+        asItWas = zeroFill(fd, start, length) && asItWas;
   struct stat now {};
-  if (::fstat(fd, &now) == 0 && now.st_blocks > before.st_blocks) ::ftruncate(fd, now.st_size);
-  if (written) return;
+  if (::fstat(fd, &now) == 0) {
+    const off_t size = was.m_written ? now.st_size : before.st_size;
+    if (now.st_size != size || now.st_blocks > before.st_blocks) ::ftruncate(fd, size);
+  }
+  if (!asItWas) return;
   const timespec times[] = {{0, UTIME_OMIT}, before.st_mtim};
   ::futimens(fd, times);
 }

@@ -46,7 +46,8 @@ bool enterOwnMountNamespace() {
   return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot) {
+bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot,
+                    const QByteArrayList& options) {
   if (::geteuid() != 0) return fail(whyNot, QStringLiteral("only the system's manager mounts a file system"));
   if (::access("/dev/loop-control", F_OK) != 0) return fail(whyNot, QStringLiteral("no loop devices here"));
   QByteArray image = QFile::encodeName(QDir::tempPath()) + "/small-disk-XXXXXX";
@@ -58,7 +59,10 @@ bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes
   const QByteArray target = QFile::encodeName(folder);
   // The mount goes after the unshare, so it lands in this process's namespace; mount(8) sets
   // the loop device it takes to be let go when the file system is unmounted.
-  const bool made = sized && runQuietly({mkfs.constData(), "-q", "-F", "-m", "0", image.constData()});
+  std::vector<const char*> make = {mkfs.constData(), "-q", "-F", "-m", "0"};
+  for (const QByteArray& option : options) make.push_back(option.constData());
+  make.push_back(image.constData());
+  const bool made = sized && runQuietly(make);
   const bool own = made && enterOwnMountNamespace();
   const bool mounted =
       own && runQuietly({"mount", "-t", type.constData(), "-o", "loop", image.constData(), target.constData()});

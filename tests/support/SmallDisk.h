@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 namespace testing_support {
@@ -14,8 +15,11 @@ bool enterOwnMountNamespace();
 // the mount is made in a mount namespace of the process's own, so the file system and its loop
 // device go with the process however it ends, and the test runner never sees them. The image
 // has no name once mounted, so nothing is left behind either. The file system's top folder is
-// open to every user. False when it cannot be had here (not the system's manager, no loop
-// devices, no mkfs for the type, a mount the kernel refused), with the reason in `whyNot`.
-bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot = nullptr);
+// open to every user, and none of it is kept back for root unless `options`, further options of
+// mkfs ("-m", "10"; "-O", "^extent,^64bit"), say so. False when it cannot be had here (not the
+// system's manager, no loop devices, no mkfs for the type or the options, a mount the kernel
+// refused), with the reason in `whyNot`.
+bool mountSmallDisk(const QString& folder, const QByteArray& type, int megabytes, QString* whyNot = nullptr,
+                    const QByteArrayList& options = {});
 
 }  // namespace testing_support

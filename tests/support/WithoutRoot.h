@@ -1,11 +1,15 @@
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/ChildProcess.h"
@@ -23,19 +27,48 @@ inline bool dropRoot() {
   return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kOrdinaryGroup) == 0 && setuid(kOrdinaryUser) == 0);
 }
 
-// Runs `body` in a child process with an ordinary user's rights and returns the text it returned.
-// Root may write any file whatever its mode, so a file the user may only read is tried this way.
-// `body` must not use the test framework; what it saw goes back as its text. A child that could
-// not drop root or ended abnormally returns a text saying so, which no test expects.
-inline std::string runWithoutRoot(const std::function<std::string()>& body) {
+// Gives this process, once it has dropped root, root's name in a user namespace of its own, as a
+// rootless container's root has it: root to itself, and the ordinary user to the file systems.
+// False when it cannot (user namespaces not allowed here). Meant for a child process, as above.
+inline bool becomeRootOfAUserNamespace() {
+  // Dropping root makes the process one that may not write its own maps, until it says so.
+  if (!dropRoot() || ::prctl(PR_SET_DUMPABLE, 1) != 0) return false;
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  if (::unshare(CLONE_NEWUSER) != 0) return false;
+  const auto put = [](const char* file, const std::string& text) {
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    const bool put = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    return put;
+  };
+  return put("/proc/self/setgroups", "deny") && put("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") &&
+         put("/proc/self/gid_map", "0 " + std::to_string(group) + " 1") && geteuid() == 0;
+}
+
+// Runs `body` in a child process that `prepare` gives other rights, and returns the text it
+// returned; a child that could not take them or ended abnormally returns a text saying so.
+inline std::string runWithRights(const std::function<bool()>& prepare, const std::function<std::string()>& body) {
   const auto answer = [&body] {
     const std::string out = body();
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
   };
-  const ChildResult child = runInChildProcess(dropRoot, answer);
+  const ChildResult child = runInChildProcess(prepare, answer);
   const std::string out = child.answer.toStdString();
   if (!child.ok) return "<child could not drop root or ended abnormally> " + out;
   return out;
+}
+
+// Runs `body` in a child process with an ordinary user's rights and returns the text it returned.
+// Root may write any file whatever its mode, so a file the user may only read is tried this way.
+// `body` must not use the test framework; what it saw goes back as its text. A child that could
+// not drop root or ended abnormally returns a text saying so, which no test expects.
+inline std::string runWithoutRoot(const std::function<std::string()>& body) { return runWithRights(dropRoot, body); }
+
+// The same as the root of a user namespace of the child's own; nothing where none can be had.
+inline std::optional<std::string> runAsRootOfAUserNamespace(const std::function<std::string()>& body) {
+  if (!runInChildProcess(becomeRootOfAUserNamespace, [] { return QByteArray(); }).ok) return std::nullopt;
+  return runWithRights(becomeRootOfAUserNamespace, body);
 }
 
 // The same for a body that saw several texts: they come back as they were, one by one.

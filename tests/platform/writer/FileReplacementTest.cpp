@@ -196,32 +196,59 @@ TEST_P(RefusedTarget, IsRefusedAtOnceAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Targets, RefusedTarget, ::testing::ValuesIn(kRefused), testing_support::byName);
 
 // A file mounted over another (`mount --bind`, as containers mount a settings file) cannot be
-// renamed over: the save writes into it, and the mount stays.
-TEST(FileReplacement, AFileMountedOverAnotherIsWrittenInto) {
+// renamed over: the save writes into it, and the mount stays. Kernels before 5.8 do not say that
+// a file is mounted over another; the save tells it all the same, and still replaces a file
+// beside it that is not.
+int statxOfAnOlderKernel(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info) {
+  const int answer = ::statx(dirfd, path, flags, mask, info);
+  info->stx_attributes_mask &= ~static_cast<__u64>(STATX_ATTR_MOUNT_ROOT);
+  info->stx_attributes &= ~static_cast<__u64>(STATX_ATTR_MOUNT_ROOT);
+  return answer;
+}
+
+class MountedOverAnother : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(MountedOverAnother, IsWrittenInto) {
   if (geteuid() != 0) GTEST_SKIP() << "only root mounts a file over another";
+  WriterCalls calls = WriterCalls::system();
+  if (GetParam().chosen) calls.statx = statxOfAnOlderKernel;
   TempFolder dir;
   const QString path = dir.writeBytes("Settings.set", "under the mount");
   const QString mounted = dir.writeBytes("Mounted.set", "earlier");
+  const QString beside = dir.writeBytes("Beside.set", "earlier");
   const QByteArray target = QFile::encodeName(path);
   const QByteArray source = QFile::encodeName(mounted);
   const auto mountOver = [&] {
     return testing_support::enterOwnMountNamespace() &&
            ::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
   };
+  const auto inode = [](const QString& file) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  const ino_t besideBefore = inode(beside);
   const auto child = testing_support::runInChildProcess(mountOver, [&] {
-    const WriteResult r = writeTextLines(path, {"new"});
+    const WriteResult r = save(path, "new", calls);
     struct statx info {};
     const bool stillMounted = ::statx(AT_FDCWD, target.constData(), AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
                               (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    const WriteResult besideSaved = save(beside, "new", calls);
     return (r.ok ? QByteArray("written") : r.message().toUtf8()) +
-           (stillMounted ? " | still mounted | " : " | not mounted | ") + dir.read("Settings.set");
+           (stillMounted ? " | still mounted | " : " | not mounted | ") + dir.read("Settings.set") +
+           (besideSaved.ok ? " | beside written" : " | beside: " + besideSaved.error.toUtf8());
   });
   if (!child.ok) GTEST_SKIP() << "no file could be mounted over another here";
-  EXPECT_EQ(child.answer, "written | still mounted | new\r\n");
-  EXPECT_EQ(dir.read("Mounted.set"), "new\r\n");
+  EXPECT_EQ(child.answer.toStdString(), "written | still mounted | new | beside written");
+  EXPECT_EQ(dir.read("Mounted.set"), "new");
   EXPECT_EQ(dir.read("Settings.set"), "under the mount");
-  EXPECT_EQ(dir.entries(), QStringList({"Mounted.set", "Settings.set"}));
+  EXPECT_EQ(dir.read("Beside.set"), "new");
+  EXPECT_NE(inode(beside), besideBefore) << "the file beside was written into, not replaced";
+  EXPECT_EQ(dir.entries(), QStringList({"Beside.set", "Mounted.set", "Settings.set"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MountedOverAnother,
+                         ::testing::Values(ChoiceCase{"SayingSo", false}, ChoiceCase{"NotSayingSo", true}),
+                         testing_support::byName);
 
 // A save that gets no new file for a reason that is not the folder's refusal (a failing disk, no
 // descriptor left) is refused with that reason, and the file is as it was, whether it exists or

@@ -25,6 +25,8 @@ using testing_support::TempFolder;
 
 namespace {
 
+using writer_tests::PrintTo;
+
 QString heldElsewhere(const QString& path) {
   return QStringLiteral("Файл \"%1\" не записан: его держит другая программа; закройте её и сохраните снова.")
       .arg(path);
@@ -278,6 +280,71 @@ TEST(FileReplacement, ACommitAfterAnotherProgramRenamedOverTheNameIsRefused) {
   EXPECT_EQ(dir.read("Y.mes"), QByteArray(5000, 'o'));
   EXPECT_EQ(sizeBlocksAndTime(dir.file("Y.mes")), before);
   EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
+}
+
+// A program that renames its version over the name without taking the lock while the save
+// writes the content or syncs it: the save is refused, not reported done, and the name keeps
+// their version; the file written lost that name, and its other name leads to the content.
+QByteArray g_theirs;    // their version, renamed over
+QByteArray g_overName;  // the name it is renamed over, once
+void renameTheirsOver() {
+  if (g_theirs.isEmpty()) return;
+  ::rename(g_theirs.constData(), g_overName.constData());
+  g_theirs.clear();
+}
+
+ssize_t writeAfterTheirRename(int fd, const void* bytes, size_t count) {
+  renameTheirsOver();
+  return ::write(fd, bytes, count);
+}
+
+int syncAfterTheirRename(int fd) {
+  renameTheirsOver();
+  return ::fsync(fd);
+}
+
+struct RenamedWhileCase {
+  const char* name;
+  ssize_t (*write)(int, const void*, size_t);
+  int (*fsync)(int);
+};
+
+class RenamedOverWhileWritten : public ::testing::TestWithParam<RenamedWhileCase> {};
+
+TEST_P(RenamedOverWhileWritten, IsRefused) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", QByteArray(5000, 'o'));
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  g_theirs = QFile::encodeName(dir.writeBytes("X.new", "theirs"));
+  g_overName = QFile::encodeName(path);
+  WriterCalls calls = WriterCalls::system();
+  calls.write = GetParam().write;
+  calls.fsync = GetParam().fsync;
+  const QByteArray content(8000, 'n');
+
+  EXPECT_EQ(save(path, content, calls).message(), changedMeanwhile(path));
+  EXPECT_TRUE(g_theirs.isEmpty()) << "never renamed over";
+  EXPECT_EQ(dir.read("X.mes"), "theirs");
+  EXPECT_EQ(dir.read("Y.mes"), content);
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, RenamedOverWhileWritten,
+                         ::testing::Values(RenamedWhileCase{"DuringTheWrite", writeAfterTheirRename, ::fsync},
+                                           RenamedWhileCase{"DuringTheSync", ::write, syncAfterTheirRename}),
+                         testing_support::byName);
+
+// A file system that takes no locks at all (a network one without its lock service) answers
+// ENOLCK: the save goes on without the lock, as no other program can hold one either.
+TEST(FileReplacement, AFileSystemWithoutLocksIsWrittenIntoWithoutOne) {
+  TempFolder dir;
+  const QString path = dir.writeBytes("X.mes", "earlier");
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  WriterCalls calls = WriterCalls::system();
+  calls.flock = failing<ENOLCK>;
+  const WriteResult r = save(path, "new", calls);
+  EXPECT_TRUE(r.ok) << r.message().toStdString();
+  EXPECT_EQ(dir.read("Y.mes"), "new");
 }
 
 // Another program appends to the file under its lock, past the save's wait or for a while before

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
@@ -23,6 +25,8 @@ using namespace writer_tests;
 using testing_support::TempFolder;
 
 namespace {
+
+using writer_tests::PrintTo;
 
 // Written into the file itself, the content's room is taken first: where there is none, the
 // save is refused and the file is as it was; where the new content takes no more room than the
@@ -254,10 +258,11 @@ TEST_P(IntoTheFile, Saves) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, IntoTheFile, ::testing::ValuesIn(kInFileSaves), testing_support::byName);
 
-// Where the file system cannot reserve, the room it reports free decides: nothing where it
-// reports no size at all (ramfs, some FUSE ones); for root, the blocks kept back from ordinary
-// users too; and all of the content's blocks for a file with holes, as a write into a hole takes
-// new blocks that what the file holds does not show.
+// Where the file system cannot reserve, the room it reports free refuses a save early: nothing
+// where it reports no size at all (ramfs, some FUSE ones); for root, the blocks kept back from
+// ordinary users too, but not for root of a user namespace (a rootless container's), an ordinary
+// user to the file system; and all of the content's blocks for a file with holes, as a write into
+// a hole takes new blocks that what the file holds does not show.
 struct statvfs g_disk {};
 
 int reportedDisk(int, struct statvfs* disk) {
@@ -304,7 +309,8 @@ TEST_P(RoomWhereNothingIsReserved, IsWhatTheFileSystemReportsFree) {
   calls.fstatvfs = reportedDisk;
   const QByteArray content(c.bytes, 'n');
   // The file is made again for each saver, with a second name that sends the save into it.
-  const auto saved = [&](bool asRoot) {
+  enum class Saver { Root, User, RootOfAUserNamespace };
+  const auto saved = [&](Saver saver) -> std::optional<std::string> {
     QFile::remove(path);
     QFile::remove(dir.file("Y.mes"));
     QFile file(path);
@@ -322,16 +328,108 @@ TEST_P(RoomWhereNothingIsReserved, IsWhatTheFileSystemReportsFree) {
                                                                            : now == earlier ? " | kept"
                                                                                             : " | changed");
     };
-    return asRoot ? save() : testing_support::runWithoutRoot(save);
+    switch (saver) {
+      case Saver::Root:
+        return save();
+      case Saver::User:
+        return testing_support::runWithoutRoot(save);
+      case Saver::RootOfAUserNamespace:
+        return testing_support::runAsRootOfAUserNamespace(save);
+    }
+    return std::nullopt;
   };
   const auto expected = [](bool written) { return written ? "written | new" : "No space left on device | kept"; };
   if (geteuid() == 0) {
-    EXPECT_EQ(saved(true), expected(c.byRoot));
+    EXPECT_EQ(saved(Saver::Root), expected(c.byRoot));
   }
-  EXPECT_EQ(saved(false), expected(c.byUser));
+  EXPECT_EQ(saved(Saver::User), expected(c.byUser));
+  // Where this machine allows user namespaces.
+  if (const std::optional<std::string> seen = saved(Saver::RootOfAUserNamespace)) {
+    EXPECT_EQ(*seen, expected(c.byUser));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RoomWhereNothingIsReserved, ::testing::ValuesIn(kRooms), testing_support::byName);
+
+// The free room a file system reports is the whole disk's, not the saver's: a quota, a file
+// server's own rules or another program filling the disk meanwhile may leave none. Where nothing
+// could be reserved, the bytes that take new blocks (past the file's end, in its holes) go first,
+// so that where the disk refuses them, at the write or only at the sync as a file server does,
+// the file keeps its old bytes, size, blocks and time. A content that takes no new block is
+// saved all the same.
+//
+// A quota with no block left: a write where the file holds no block yet (past its end, in a
+// hole) is refused; one over the file's own bytes goes in.
+ssize_t writeWithoutNewBlocks(int fd, const void* bytes, size_t count) {
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  const off_t data = ::lseek(fd, at, SEEK_DATA);
+  const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+  ::lseek(fd, at, SEEK_SET);
+  if (data != at) {
+    errno = EDQUOT;
+    return -1;
+  }
+  return ::write(fd, bytes, std::min<size_t>(count, static_cast<size_t>(hole - at)));
+}
+
+struct QuotaCase {
+  const char* name;
+  ssize_t (*write)(int, const void*, size_t);
+  int (*fsync)(int);
+  bool hole;        // the file is 64 KB of a hole then 64 KB of bytes, else 128 KB of bytes
+  qsizetype bytes;  // the content
+  bool written;
+};
+
+const QuotaCase kQuotas[] = {
+    {"PastTheEnd", writeWithoutNewBlocks, ::fsync, false, 196 * kKilobyte, false},
+    {"PastTheEndAtTheSync", ::write, failing<EDQUOT>, false, 196 * kKilobyte, false},
+    {"IntoAHole", writeWithoutNewBlocks, ::fsync, true, 128 * kKilobyte, false},
+    {"IntoAHoleAtTheSync", ::write, failing<EDQUOT>, true, 128 * kKilobyte, false},
+    {"NoLongerThanTheFile", writeWithoutNewBlocks, ::fsync, false, 100 * kKilobyte, true},
+    {"AsLongAsTheFile", writeWithoutNewBlocks, ::fsync, false, 128 * kKilobyte, true},
+};
+
+class OverTheQuota : public ::testing::TestWithParam<QuotaCase> {};
+
+TEST_P(OverTheQuota, KeepsTheOldBytesWhereNothingWasReserved) {
+  const QuotaCase& c = GetParam();
+  TempFolder dir;
+  const QString path = dir.file("X.mes");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.seek(c.hole ? 64 * kKilobyte : 0));
+    ASSERT_GT(file.write(QByteArray(c.hole ? 64 * kKilobyte : 128 * kKilobyte, 'o')), 0);
+  }
+  if (c.hole) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    ::close(fd);
+    if (hole != 0) GTEST_SKIP() << "this file system keeps no holes";
+  }
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  ASSERT_TRUE(setModified(path, kLongAgo));
+  const QByteArray earlier = dir.read("X.mes");
+  const std::string before = sizeBlocksAndTime(path);
+  WriterCalls calls = WriterCalls::system();
+  calls.fallocate = failing<EOPNOTSUPP>;  // the disk it reports has room
+  calls.write = c.write;
+  calls.fsync = c.fsync;
+  const QByteArray content(c.bytes, 'n');
+  const WriteResult r = save(path, content, calls);
+  if (c.written) {
+    EXPECT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(dir.read("Y.mes"), content);
+  } else {
+    EXPECT_EQ(r.error, QStringLiteral("Disk quota exceeded"));
+    EXPECT_EQ(dir.read("Y.mes"), earlier);
+    EXPECT_EQ(sizeBlocksAndTime(path), before);
+  }
+  EXPECT_EQ(dir.entries(), QStringList({"X.mes", "Y.mes"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, OverTheQuota, ::testing::ValuesIn(kQuotas), testing_support::byName);
 
 // A save into the file made ready and then dropped (the window closed, the program's next step
 // failed) leaves the file as it was: not grown, holding no block it did not hold.

@@ -6,12 +6,15 @@
 
 #include <QFile>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
 #include "support/ChildProcess.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
+#include "support/WithoutRoot.h"
 #include "tests/platform/writer/WriterTestSupport.h"
 
 using namespace platform;
@@ -25,6 +28,7 @@ namespace {
 struct DiskCase {
   const char* name;
   const char* type;
+  const char* features = nullptr;  // of mkfs: "^extent" makes an ext4 that cannot reserve
 };
 
 void PrintTo(const DiskCase& c, std::ostream* out) { *out << c.name; }
@@ -44,14 +48,15 @@ QByteArray readAll(const QByteArray& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-unsigned long long freeRoom(const QString& root) {
+// The disk's free room, to ordinary users or to root.
+unsigned long long freeRoom(const QString& root, bool toRoot = false) {
   struct statvfs disk {};
   ::statvfs(QFile::encodeName(root).constData(), &disk);
-  return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+  return static_cast<unsigned long long>(toRoot ? disk.f_bfree : disk.f_bavail) * disk.f_frsize;
 }
 
 // What a save that changes nothing must leave as it found: the file and the disk's free room,
-// counted once what the disk owes is written.
+// root's part among it, counted once what the disk owes is written.
 struct Footprint {
   QByteArray bytes;
   blkcnt_t blocks = 0;  // of 512 bytes
@@ -68,7 +73,7 @@ Footprint footprint(const QString& root) {
   struct statvfs disk {};
   ::fstatvfs(fd, &disk);
   ::close(fd);
-  return {readAll(fileName(root)), file.st_blocks, file.st_mtim, static_cast<long long>(disk.f_bavail * disk.f_frsize),
+  return {readAll(fileName(root)), file.st_blocks, file.st_mtim, static_cast<long long>(disk.f_bfree * disk.f_frsize),
           static_cast<long long>(disk.f_frsize)};
 }
 
@@ -102,10 +107,16 @@ using FileMaker = std::function<bool(QFile& file)>;
 
 bool writeEarlier(QFile& file) { return file.write(kEarlier) == kEarlier.size(); }
 
+// How full a disk is made: what it keeps back for root, and what it leaves free to users.
+struct Fill {
+  int keptForRoot = 0;  // percent
+  qint64 leftToUsers = kMegabyte;
+};
+
 // A file (of 1 MB unless `make` writes another) with a second name, so that a save writes into
-// it, and beside it a filler that leaves about 1 MB of the disk free. Empty when so, else what
-// went wrong.
-QByteArray fillAround(const QString& root, const FileMaker& make) {
+// it, and beside it a filler that leaves the disk as free as `fill` says. Empty when so, else
+// what went wrong.
+QByteArray fillAround(const QString& root, const FileMaker& make, const Fill& fill) {
   QFile file(QFile::decodeName(fileName(root)));
   if (!file.open(QIODevice::WriteOnly) || !make(file)) return "no file";
   file.close();
@@ -115,13 +126,13 @@ QByteArray fillAround(const QString& root, const FileMaker& make) {
   QFile filler(root + QStringLiteral("/filler"));
   if (!filler.open(QIODevice::WriteOnly)) return "no filler";
   const QByteArray chunk(64 * 1024, 'f');
-  for (qint64 left = static_cast<qint64>(freeRoom(root)) - kMegabyte; left > 0; left -= chunk.size())
+  for (qint64 left = static_cast<qint64>(freeRoom(root)) - fill.leftToUsers; left > 0; left -= chunk.size())
     if (filler.write(chunk.left(left)) <= 0) return "filler refused";
   filler.flush();
   ::syncfs(filler.handle());
-  const unsigned long long free = freeRoom(root);
-  if (free < kMegabyte * 3ULL / 4 || free > kMegabyte * 5ULL / 4)
-    return "not 1 MB free but " + QByteArray::number(free);
+  const qint64 free = static_cast<qint64>(freeRoom(root));
+  if (free < fill.leftToUsers * 3 / 4 || free > fill.leftToUsers * 5 / 4 + 64 * 1024)
+    return "not " + QByteArray::number(fill.leftToUsers) + " bytes free but " + QByteArray::number(free);
   return {};
 }
 
@@ -131,16 +142,20 @@ struct Outcome {
 };
 
 // Runs `save` in a child process, on a new file system of the case's kind and 16 MB where the
-// file of fillAround has about 1 MB free beside it. `save` gets the disk's folder and returns
-// what it saw; it runs without the test framework, which only the test runner may use.
+// file of fillAround has about 1 MB (or what `fill` says) free beside it. `save` gets the disk's
+// folder and returns what it saw; it runs without the test framework, which only the test
+// runner may use.
 Outcome onANearlyFullDisk(const DiskCase& disk, const std::function<QByteArray(const QString& root)>& save,
-                          const FileMaker& make = writeEarlier) {
+                          const FileMaker& make = writeEarlier, const Fill& fill = {}) {
   TempFolder dir;
   const QString root = dir.path();
+  QByteArrayList options = {"-m", QByteArray::number(fill.keptForRoot)};
+  if (disk.features) options += {"-O", disk.features};
   const auto body = [&]() -> QByteArray {
     QString whyNot;
-    if (!testing_support::mountSmallDisk(root, disk.type, kDiskMegabytes, &whyNot)) return kNoDisk + whyNot.toUtf8();
-    const QByteArray notSetUp = fillAround(root, make);
+    if (!testing_support::mountSmallDisk(root, disk.type, kDiskMegabytes, &whyNot, options))
+      return kNoDisk + whyNot.toUtf8();
+    const QByteArray notSetUp = fillAround(root, make, fill);
     return notSetUp.isEmpty() ? save(root) : "not set up: " + notSetUp;
   };
   const testing_support::ChildResult child = testing_support::runInChildProcess([] { return true; }, body);
@@ -237,5 +252,74 @@ TEST_P(SmallDisk, AContentThatFillsTheFilesHolesNeedsTheirRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WrittenIntoTheFile, SmallDisk, ::testing::ValuesIn(kDisks), testing_support::byName);
+
+// A disk that cannot reserve room (ext4 without extents, ext2) with a tenth kept back for root
+// and nothing else free, saved into by one who sees room that is not theirs: root of a user
+// namespace (a rootless container's) is root to the writer and an ordinary user to the file
+// system; and the file system an ordinary user saves on may report room the user does not have,
+// as a quota or a file server does, or lose it to another program after the look. Either way
+// the file keeps its old bytes, room and time, and a shorter content, which takes no new block,
+// is saved.
+const DiskCase kUnreservingDisks[] = {{"Ext4WithoutExtents", "ext4", "^extent,^64bit"}, {"Ext2", "ext2"}};
+
+struct SaverCase {
+  const char* name;
+  bool rootOfAUserNamespace;  // else an ordinary user whose file system reports room
+};
+
+void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
+
+int reportingRoom(int fd, struct statvfs* disk) {
+  const int answer = ::fstatvfs(fd, disk);
+  disk->f_bfree = disk->f_bavail = disk->f_blocks;
+  return answer;
+}
+
+class OnlyRootsPartFree : public ::testing::TestWithParam<std::tuple<DiskCase, SaverCase>> {};
+
+TEST_P(OnlyRootsPartFree, TheOldBytesAreKept) {
+  const auto& [disk, saver] = GetParam();
+  const struct {
+    const char* file;
+    FileMaker make;
+    qsizetype shorter;  // a content that takes no new block, or none
+  } kFiles[] = {{"whole", writeEarlier, kMegabyte / 2}, {"with a hole", writeWithAHole, 0}};
+  for (const auto& file : kFiles) {
+    const Outcome outcome = onANearlyFullDisk(
+        disk,
+        [&](const QString& root) -> QByteArray {
+          const QString path = QFile::decodeName(fileName(root));
+          if (!testing_support::giveToOrdinaryUser(path)) return "not the user's";
+          const Footprint before = footprint(root);
+          const bool rights =
+              saver.rootOfAUserNamespace ? testing_support::becomeRootOfAUserNamespace() : testing_support::dropRoot();
+          if (!rights) return "rights not had";
+          WriterCalls calls = WriterCalls::system();
+          if (!saver.rootOfAUserNamespace) calls.fstatvfs = reportingRoom;
+          const WriteResult larger = writer_tests::save(path, QByteArray(2 * kMegabyte, 'n'), calls);
+          QByteArray out =
+              (larger.ok ? QByteArray("written") : larger.error.toUtf8()) + " | " + compared(before, footprint(root));
+          if (file.shorter == 0) return out;
+          const QByteArray shorter(file.shorter, 's');
+          const WriteResult saved = writer_tests::save(path, shorter, calls);
+          return out + (saved.ok && readAll(secondName(root)) == shorter ? " | shorter written"
+                                                                         : " | shorter: " + saved.error.toUtf8());
+        },
+        file.make, Fill{10, 0});
+    if (!outcome.noDisk.isEmpty()) GTEST_SKIP() << outcome.noDisk.toStdString();
+    if (outcome.answer.endsWith("rights not had")) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(outcome.answer.toStdString(),
+              std::string("No space left on device | bytes kept | file's room given back | time kept | disk's free "
+                          "room given back") +
+                  (file.shorter ? " | shorter written" : ""))
+        << file.file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenIntoTheFile, OnlyRootsPartFree,
+                         ::testing::Combine(::testing::ValuesIn(kUnreservingDisks),
+                                            ::testing::Values(SaverCase{"RootOfAUserNamespace", true},
+                                                              SaverCase{"UserShownRoomNotTheirs", false})),
+                         testing_support::byBothNames);
 
 }  // namespace
