@@ -144,7 +144,10 @@ int Room::write(const WriterCalls& calls, int fd, const struct stat& before, QBy
     m_filled = true;
     for (const auto& [start, length] : m_holes)
       if (!writeAt(calls, fd, content, start, length)) return errno;
-    if (size > old && !writeAt(calls, fd, content, old, size - old)) return errno;
+    if (size > old) {
+      m_end = size;
+      if (!writeAt(calls, fd, content, old, size - old)) return errno;
+    }
     if (calls.fsync(fd) != 0) return errno;
   }
   m_written = true;
@@ -178,8 +181,12 @@ void Room::giveBack(int fd, const struct stat& before) {
         asItWas = zeroFill(fd, start, length) && asItWas;
   struct stat now {};
   if (::fstat(fd, &now) == 0) {
-    const off_t size = was.m_written ? now.st_size : before.st_size;
-    if (now.st_size != size || now.st_blocks > before.st_blocks) ::ftruncate(fd, size);
+    // Only what this save wrote past the end is cut, not what a program that takes no lock
+    // appended beyond it.
+    const bool grownByThisSave = now.st_size > before.st_size && now.st_size <= was.m_end;
+    const off_t size = !was.m_written && grownByThisSave ? before.st_size : now.st_size;
+    if (size != now.st_size || now.st_blocks > before.st_blocks) ::ftruncate(fd, size);
+    if (size > before.st_size) asItWas = false;
   }
   if (!asItWas) return;
   const timespec times[] = {{0, UTIME_OMIT}, before.st_mtim};

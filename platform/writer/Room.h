@@ -43,6 +43,7 @@ class Room {
   bool m_reserved = false;  // room was asked for the content
   Holes m_holes;            // the file's holes under the content, which the reservation and the content fill
   bool m_filled = false;    // bytes went into the holes or past the end
+  off_t m_end = 0;          // how far past the old end they may have reached
   bool m_written = false;   // an old byte of the file may have been written
 };
 

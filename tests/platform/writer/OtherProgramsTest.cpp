@@ -334,6 +334,37 @@ INSTANTIATE_TEST_SUITE_P(Renames, RenamedOverWhileWritten,
                                            RenamedWhileCase{"DuringTheSync", ::write, syncAfterTheirRename}),
                          testing_support::byName);
 
+// A program that appends to the file without taking its lock, while a save that the quota then
+// refuses has written past the file's end: its line is kept, though the save's own bytes before
+// it cannot be taken back then.
+QByteArray g_appendedTo;
+
+ssize_t writeThenAnotherAppends(int fd, const void* bytes, size_t count) {
+  const ssize_t written = ::write(fd, bytes, count);
+  const int other = ::open(g_appendedTo.constData(), O_WRONLY | O_APPEND);
+  if (other >= 0 && ::write(other, "theirs\n", 7) == 7) g_appendedTo.clear();
+  if (other >= 0) ::close(other);
+  return written;
+}
+
+TEST(FileReplacement, ALineAppendedWithoutTheLockOutlivesARefusedSave) {
+  TempFolder dir;
+  const QByteArray earlier(5000, 'o');
+  const QString path = dir.writeBytes("X.mes", earlier);
+  ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  g_appendedTo = QFile::encodeName(path);
+  WriterCalls calls = WriterCalls::system();
+  calls.fallocate = failing<EOPNOTSUPP>;
+  calls.write = writeThenAnotherAppends;
+  calls.fsync = failing<EDQUOT>;
+
+  EXPECT_EQ(save(path, QByteArray(8000, 'n'), calls).error, QStringLiteral("Disk quota exceeded"));
+  EXPECT_TRUE(g_appendedTo.isEmpty()) << "never appended";
+  const QByteArray now = dir.read("X.mes");
+  EXPECT_TRUE(now.startsWith(earlier));
+  EXPECT_TRUE(now.endsWith("theirs\n"));
+}
+
 // A file system that takes no locks at all (a network one without its lock service) answers
 // ENOLCK: the save goes on without the lock, as no other program can hold one either.
 TEST(FileReplacement, AFileSystemWithoutLocksIsWrittenIntoWithoutOne) {
