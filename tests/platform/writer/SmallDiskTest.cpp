@@ -278,7 +278,9 @@ int reportingRoom(int fd, struct statvfs* disk) {
 class OnlyRootsPartFree : public ::testing::TestWithParam<std::tuple<DiskCase, SaverCase>> {};
 
 TEST_P(OnlyRootsPartFree, TheOldBytesAreKept) {
-  const auto& [disk, saver] = GetParam();
+  // Not a structured binding: clang's lambdas cannot capture one.
+  const DiskCase& disk = std::get<0>(GetParam());
+  const SaverCase& saver = std::get<1>(GetParam());
   const struct {
     const char* file;
     FileMaker make;
