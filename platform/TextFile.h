@@ -192,17 +192,16 @@ class FileReplacement {
   WriteResult stageReplacement(int fd, QByteArrayView bytes);
   WriteResult intoTheFileInstead(int fd, QByteArrayView bytes);
   WriteResult intoTheFile(QByteArrayView bytes);
-  WriteResult reserve(qsizetype size);
   WriteResult commitReplacement();
   WriteResult commitIntoTheFile();
   bool stillNamed() const;
   WriteResult failed(int errorNumber);
   WriteResult failedToOpen(int errorNumber);
   WriteResult refused(Failure failure, const QString& why);
+  WriteResult refusedFor(Failure why);
   WriteResult refusedAsNotAFile(mode_t mode);
   void discard();
   void dropStaged();
-  void giveBackReserved();
   int createStaged(mode_t mode);
   bool nameStaged(int fd);
 

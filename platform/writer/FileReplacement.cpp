@@ -69,19 +69,11 @@ void FileReplacement::dropStaged() {
   m_lock = -1;
 }
 
-// The room the save took in the file goes back to the disk (Room::giveBack).
-void FileReplacement::giveBackReserved() {
-  if (m_file >= 0) {
-    m_room.giveBack(m_file, m_before);
-  } else {
-    m_room = {};
-  }
-}
-
 void FileReplacement::discard() {
   // The name goes before the lock, so no other save takes it for a leftover meanwhile.
   dropStaged();
-  giveBackReserved();
+  if (m_file >= 0) m_room.giveBack(m_file, m_before);
+  m_room = {};
   if (m_file >= 0) ::close(m_file);
   m_file = -1;
   m_content.clear();
@@ -98,13 +90,16 @@ WriteResult FileReplacement::refused(Failure failure, const QString& why) {
                                  failure == Failure::FolderRefusedFile ? QFile::decodeName(m_folder) : QString());
 }
 
+// The file is not written, for `why`: one of the writer's own reasons, not the system's.
+WriteResult FileReplacement::refusedFor(Failure why) { return refused(Failure::FileRefused, failureText(why)); }
+
 // A FIFO, a device or a socket is the system's, not a file of the user's: it is never replaced
 // by one, and it is not opened, which could wait for a reader for ever.
 WriteResult FileReplacement::refusedAsNotAFile(mode_t mode) {
   const Failure what = S_ISFIFO(mode)   ? Failure::FileIsFifo
                        : S_ISSOCK(mode) ? Failure::FileIsSocket
                                         : Failure::FileIsDevice;
-  return refused(Failure::FileRefused, failureText(what));
+  return refusedFor(what);
 }
 
 // A new file (a temporary file) in the folder for the content, locked and open for writing: one
@@ -230,7 +225,7 @@ WriteResult FileReplacement::openFile() {
     m_file = m_calls.open(m_target.constData(), kOpenForWriting, 0);
     return m_file >= 0;
   });
-  if (!answered) return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
+  if (!answered) return refusedFor(Failure::FileHeldElsewhere);
   if (m_file < 0) return failedToOpen(errno);
   if (::fstat(m_file, &m_before) != 0) return failed(errno);
   if (!S_ISREG(m_before.st_mode)) return refusedAsNotAFile(m_before.st_mode);
@@ -297,14 +292,15 @@ WriteResult FileReplacement::intoTheFile(QByteArrayView bytes) {
   // A file system that takes no locks at all (ENOLCK) is written without one: only a lock held
   // elsewhere is waited for.
   if (!withinTheWait([this, fd] { return m_calls.flock(fd, LOCK_EX | LOCK_NB) == 0; }))
-    return refused(Failure::FileRefused, failureText(Failure::FileHeldElsewhere));
+    return refusedFor(Failure::FileHeldElsewhere);
   // What was opened may have lost its name while the save waited for the lock.
   if (!stillNamed()) {
     m_renamedMeanwhile = true;
-    return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
+    return refusedFor(Failure::FileChangedMeanwhile);
   }
   if (::fstat(m_file, &m_before) != 0) return failed(errno);
-  return reserve(bytes.size());
+  if (const int refusal = m_room.reserve(m_calls, m_file, m_before, bytes.size()); refusal != 0) return failed(refusal);
+  return succeeded(m_path);
 }
 
 // Whether the name still leads to the file this save opened: another program may have renamed a
@@ -315,11 +311,6 @@ bool FileReplacement::stillNamed() const {
   struct stat opened {};
   return target && *target == m_target && ::lstat(target->constData(), &named) == 0 && S_ISREG(named.st_mode) &&
          ::fstat(m_file, &opened) == 0 && sameFile(named, opened);
-}
-
-WriteResult FileReplacement::reserve(qsizetype size) {
-  if (const int refusal = m_room.reserve(m_calls, m_file, m_before, size); refusal != 0) return failed(refusal);
-  return succeeded(m_path);
 }
 
 WriteResult FileReplacement::commit() {
@@ -347,15 +338,15 @@ WriteResult FileReplacement::commitReplacement() {
 WriteResult FileReplacement::commitIntoTheFile() {
   // A program that renames its save over the name without taking the lock may have done so since
   // the content was made ready; the content would go into a file that no name leads to.
-  if (!stillNamed()) return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
+  if (!stillNamed()) return refusedFor(Failure::FileChangedMeanwhile);
   if (const int failure = m_room.write(m_calls, m_file, m_before, m_content); failure != 0) return failed(failure);
   // The owner's special bits, cleared by the write, are given back; another's cannot be.
   if ((m_before.st_mode & kSpecialBits) != 0) keepSpecialBits(m_before.st_mode, m_file);
   if (m_calls.fsync(m_file) != 0) return failed(errno);
   // Nor is the name checked before the write enough: such a program may rename over it while
   // the content is written and synced, and the save is then not done.
-  if (!stillNamed()) return refused(Failure::FileRefused, failureText(Failure::FileChangedMeanwhile));
-  m_room.keep();
+  if (!stillNamed()) return refusedFor(Failure::FileChangedMeanwhile);
+  // The content is in the file, and its room is its own: nothing is given back from here on.
   const int fd = m_file;
   m_file = -1;  // the checked close below lets go of the lock
   if (m_calls.close(fd) != 0) return failed(errno);

@@ -170,21 +170,19 @@ int Room::write(const WriterCalls& calls, int fd, const struct stat& before, QBy
 // reservation, the writes and the cut may set (the system lets only the file's owner and root
 // set it); one the save changed part way keeps the time the system gave it, so that backup and
 // build tools see the change.
-void Room::giveBack(int fd, const struct stat& before) {
-  const Room was = std::move(*this);
-  *this = {};
-  if (!was.m_reserved) return;
-  bool asItWas = !was.m_written;
+void Room::giveBack(int fd, const struct stat& before) const {
+  if (!m_reserved) return;
+  bool asItWas = !m_written;
   if (asItWas)
-    for (const auto& [start, length] : was.m_holes)
-      if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, length) != 0 && was.m_filled)
+    for (const auto& [start, length] : m_holes)
+      if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, length) != 0 && m_filled)
         asItWas = zeroFill(fd, start, length) && asItWas;
   struct stat now {};
   if (::fstat(fd, &now) == 0) {
     // Only what this save wrote past the end is cut, not what a program that takes no lock
     // appended beyond it.
-    const bool grownByThisSave = now.st_size > before.st_size && now.st_size <= was.m_end;
-    const off_t size = !was.m_written && grownByThisSave ? before.st_size : now.st_size;
+    const bool grownByThisSave = now.st_size > before.st_size && now.st_size <= m_end;
+    const off_t size = !m_written && grownByThisSave ? before.st_size : now.st_size;
     if (size != now.st_size || now.st_blocks > before.st_blocks) ::ftruncate(fd, size);
     if (size > before.st_size) asItWas = false;
   }

@@ -33,11 +33,9 @@ class Room {
   // system's reason for the failure; where none of the old bytes was written yet, giveBack
   // puts the file back as it was.
   int write(const WriterCalls& calls, int fd, const struct stat& before, QByteArrayView content);
-  // The content is in the file: the room is its own now.
-  void keep() { m_reserved = false; }
   // Gives back to the disk what the reservation took and the save did not use, in the open file
-  // `fd` that was `before`; forgets the save.
-  void giveBack(int fd, const struct stat& before);
+  // `fd` that was `before`.
+  void giveBack(int fd, const struct stat& before) const;
 
  private:
   bool m_reserved = false;  // room was asked for the content
