@@ -80,6 +80,11 @@ QString* TextGrid::Body::appendRow() {
   return m_cells.data() + m_cells.size() - m_cols;
 }
 
+void TextGrid::Body::appendRow(const QStringList& texts) {
+  QString* row = appendRow();
+  std::copy_n(texts.begin(), std::min<qsizetype>(texts.size(), m_cols), row);
+}
+
 void TextGrid::Body::truncate(int rows) {
   if (rows >= 0 && rows < this->rows()) m_cells.resize(static_cast<std::size_t>(rows + 1) * m_cols);
 }

@@ -39,6 +39,8 @@ class TextGrid : public QAbstractTableModel {
     void reserve(int rows) { m_cells.reserve(static_cast<std::size_t>(rows + 1) * m_cols); }
     // A new empty row at the end: its cols() cells, valid until the next row is added.
     QString* appendRow();
+    // A new row of these texts from column 0 on; texts past the last column are ignored.
+    void appendRow(const QStringList& texts);
     // Keeps the first `rows` rows.
     void truncate(int rows);
 
@@ -48,7 +50,8 @@ class TextGrid : public QAbstractTableModel {
     std::vector<QString> m_cells;  // row-major, from a place for the title row on
   };
   // Rows 1.. become the body's rows (rows() = 1 + body.rows()); the title row stays. A body of
-  // other width is cut or padded to cols().
+  // other width is cut or padded to cols(). This is how a grid takes a new content: its views
+  // are reset once and show it from its first row.
   void setBody(Body body);
 
   // QAbstractTableModel

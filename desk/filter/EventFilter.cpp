@@ -127,14 +127,15 @@ QStringList journalHeaderTexts() {
 
 void FillReport(const platform::TextGrid& journal, const std::vector<int>& rows, platform::TextGrid& report) {
   const std::vector<int> shown = rows.empty() ? std::vector<int>{0} : rows;
-  report.setRows(static_cast<int>(shown.size()) + 1);
   report.setRowTexts(0, journalHeaderTexts());
+  platform::TextGrid::Body body(report.cols());
+  body.reserve(static_cast<int>(shown.size()));
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const int r = static_cast<int>(i) + 1;
     QStringList texts = journal.rowTexts(shown[i]);
-    texts[0] = QStringLiteral("   ") + QString::number(r);
-    report.setRowTexts(r, texts);
+    texts[0] = QStringLiteral("   ") + QString::number(i + 1);
+    body.appendRow(texts);
   }
+  report.setBody(std::move(body));
 }
 
 bool IsEmptyReport(const platform::TextGrid& report) {

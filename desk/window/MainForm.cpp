@@ -512,9 +512,10 @@ void TMainForm::setBusyCursor(bool busy) {
 void TMainForm::decodeJournalImage(ReceivedJournal journal) {
   const DecodedJournal decoded = DecodeJournalImage(journal.image, journal.bytesReceived);
   if (decoded.rows.empty()) return;
-  m_journal->setRows(static_cast<int>(decoded.rows.size()) + 1);
-  for (std::size_t n = 0; n < decoded.rows.size(); ++n)
-    m_journal->setRowTexts(static_cast<int>(n) + 1, decoded.rows[n].texts());
+  platform::TextGrid::Body body(m_journal->cols());
+  body.reserve(static_cast<int>(decoded.rows.size()));
+  for (const auto& row : decoded.rows) body.appendRow(row.texts());
+  m_journal->setBody(std::move(body));
   // New events on the journal page have not been saved, whatever was saved before them.
   JournalSaved = false;
   if (decoded.nonStandard) {

@@ -120,12 +120,13 @@ void TMainForm::LoadButtonClick() {
     setStatusText(QStringLiteral("Выбранный файл не соответствует программе."));
     return;
   }
-  m_journal->setRows(static_cast<int>(file.eventLines.size()) + 1);
+  platform::TextGrid::Body body(m_journal->cols());
+  body.reserve(static_cast<int>(file.eventLines.size()));
   for (int n = 1; n <= file.eventLines.size(); ++n) {
-    m_journal->setRowTexts(n, QStringList{QString::number(n)} + *RowLineFields(file.eventLines[n - 1]));
+    body.appendRow(QStringList{QString::number(n)} + *RowLineFields(file.eventLines[n - 1]));
   }
+  m_journal->setBody(std::move(body));
   showJournalPage();
-  StringGrid1->scrollToTop();
   setStatusText(QStringLiteral("Чтение журнала из файла (") + QFileInfo(fileName).fileName() +
                 QStringLiteral(") завершено."));
 }

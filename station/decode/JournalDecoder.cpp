@@ -1,6 +1,6 @@
 #include "station/decode/JournalDecoder.h"
 
-#include <QStringList>
+#include <algorithm>
 
 #include "platform/TextGrid.h"
 
@@ -21,10 +21,13 @@ std::vector<EventRow> DecodeJournal(SystemType type, std::vector<std::uint8_t>& 
 }
 
 void WriteEventRows(platform::TextGrid& grid, const std::vector<EventRow>& rows) {
-  grid.setRows(static_cast<int>(rows.size()) + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    grid.setRowTexts(static_cast<int>(r) + 1, QStringList(rows[r].begin(), rows[r].end()));
+  platform::TextGrid::Body body(grid.cols());
+  body.reserve(static_cast<int>(rows.size()));
+  for (const EventRow& row : rows) {
+    QString* cells = body.appendRow();
+    std::copy_n(row.begin(), std::min<int>(EventColumnCount, body.cols()), cells);
   }
+  grid.setBody(std::move(body));
 }
 
 }  // namespace station

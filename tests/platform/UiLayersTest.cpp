@@ -18,6 +18,8 @@
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtShell.h"
 #include "platform/ui/TextGridView.h"
+#include "support/CaseNames.h"
+#include "support/GridViewChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -222,4 +224,100 @@ TEST(TextGridView, ATextColumnIsNeverNarrowerThanItsTitle) {
   g.grid.setCell(5, 0, QStringLiteral("Раздел охраняемого объекта"));
   QApplication::processEvents();
   for (int c = 0; c < 7; ++c) EXPECT_GE(g.view.columnWidth(c), g.view.horizontalHeader()->sectionSizeHint(c)) << c;
+}
+
+namespace {
+
+// A journal grid of the seven columns in the desktop font, titled as the programs title it.
+struct NumberedGridView {
+  NumberedGridView() : view(&grid) {
+    grid.setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Источник", "Раздел", "Зона"});
+    view.setColumns(eventJournalColumns(QStringLiteral("00.00.00"), QStringLiteral("00:00:00")));
+    view.resize(800, 400);
+    view.show();
+  }
+  // A new content of `rows` numbered rows, as a download or a report puts it in.
+  void fill(int rows, const QString& blanks) {
+    TextGrid::Body body(grid.cols());
+    for (int r = 1; r <= rows; ++r) body.appendRow({blanks + QString::number(r), "01.02.03", "04:05:06", "Взят"});
+    grid.setBody(std::move(body));
+    QApplication::processEvents();
+  }
+  bool numberFits(int row) const { return testing_support::drawnWhole(view, row); }
+  TextGrid grid{7, 15};
+  TextGridView view;
+};
+
+}  // namespace
+
+TEST(TextGridView, TheNumberColumnKeepsItsDesignWidthWhileNumbersFitIt) {
+  NumberedGridView g;
+  g.fill(9, QStringLiteral("   "));
+  EXPECT_EQ(g.view.columnWidth(0), 35);
+  EXPECT_TRUE(g.numberFits(9));
+}
+
+struct ManyRows {
+  const char* name;
+  int rows;
+  const char* blanks;
+  friend void PrintTo(const ManyRows& c, std::ostream* out) { *out << c.name; }
+};
+
+class NumberColumn : public ::testing::TestWithParam<ManyRows> {};
+
+TEST_P(NumberColumn, IsAsWideAsItsWidestNumberAndNarrowsBackWhenEmptied) {
+  NumberedGridView g;
+  const ManyRows& c = GetParam();
+  g.fill(c.rows, QString::fromLatin1(c.blanks));
+  // The widest number, and every digit of the font in numbers as long.
+  for (int row : {c.rows, c.rows - 1, c.rows / 10}) EXPECT_TRUE(g.numberFits(row)) << row;
+  EXPECT_GT(g.view.columnWidth(0), 35);
+  g.grid.clearBody();
+  QApplication::processEvents();
+  EXPECT_EQ(g.view.columnWidth(0), 35);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, NumberColumn,
+                         ::testing::Values(ManyRows{"DownloadOf300WithBlanks", 300, "   "},
+                                           ManyRows{"ArchiveOf128000", 128000, ""},
+                                           ManyRows{"DeskFileOf96800WithBlanks", 96800, "   "}),
+                         testing_support::byName);
+
+TEST(TextGridView, TheNumberColumnWidensAsRowsAreWrittenOneByOne) {
+  NumberedGridView g;
+  g.grid.setRows(1001);
+  for (int r = 1; r <= 1000; ++r) g.grid.setCell(0, r, QStringLiteral("   ") + QString::number(r));
+  QApplication::processEvents();
+  EXPECT_TRUE(g.numberFits(1000));
+  g.fill(2, QStringLiteral("   "));  // a new content of two rows narrows it again
+  EXPECT_EQ(g.view.columnWidth(0), 35);
+}
+
+TEST(TextGridView, ANumberColumnTheUserDraggedKeepsItsWidth) {
+  NumberedGridView g;
+  g.view.horizontalHeader()->resizeSection(0, 30);  // as a drag of the column's edge does
+  g.fill(128000, {});
+  EXPECT_EQ(g.view.columnWidth(0), 30);
+  g.grid.clearBody();
+  QApplication::processEvents();
+  EXPECT_EQ(g.view.columnWidth(0), 30);
+}
+
+TEST(TextGridView, ANewContentShowsItsFirstRowAndAChangedCellKeepsThePlace) {
+  NumberedGridView g;
+  g.fill(3000, {});
+  ASSERT_TRUE(testing_support::scrollToEnd(g.view));
+  const int end = g.view.verticalScrollBar()->value();
+  // Cells and titles changed in place are no new content: the user stays where he was.
+  g.grid.setCell(3, 2990, QStringLiteral("Снят"));
+  g.grid.setCell(3, 0, QStringLiteral("Событие системы"));
+  QApplication::processEvents();
+  EXPECT_EQ(g.view.verticalScrollBar()->value(), end);
+  // A longer content, one as long, a shorter one.
+  for (int rows : {3100, 3100, 40}) {
+    ASSERT_TRUE(testing_support::scrollToEnd(g.view));
+    g.fill(rows, {});
+    EXPECT_TRUE(testing_support::showsFirstRow(g.view)) << rows;
+  }
 }

@@ -1,3 +1,5 @@
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -6,10 +8,14 @@
 
 #include "DeskWindowFixture.h"
 #include "desk/decode/JournalImageBuilder.h"
+#include "desk/files/EventFile.h"
 #include "desk/window/MainForm.h"
+#include "platform/ui/TextGridView.h"
+#include "support/GridViewChecks.h"
 #include "support/panel/PanelAdapter.h"
 #include "support/panel/PanelEmulator.h"
 #include "tests/desk/link/ReceptionTextsAsShown.h"
+#include "tools/sample/SampleJournals.h"
 
 namespace desk {
 namespace {
@@ -93,6 +99,60 @@ TEST_F(ReceptionTest, ClosingDuringAReceptionStopsTheWorkerWithoutAsking) {
   EXPECT_FALSE(controller->receiving());
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(w.statusText(), reception_texts::kReceiving);
+}
+
+// The user scrolls each grid to its newest rows before the next content comes: every number is
+// drawn whole, and every new content (a file, a reception, a filter result) opens at its first
+// row.
+TEST_F(ReceptionTest, EveryNumberIsDrawnWholeAndEachNewContentOpensAtItsFirstRow) {
+  QStringList events;
+  for (int n = 0; n < 12000; ++n) {
+    events.append(RowLine({"01.12.09", "10:00:00", "Тревога", "раздел №1 ", "Тревога:", "РПД №5"}));
+  }
+  ASSERT_TRUE(EventFile::save(folder.file("long.mes"), events).ok);
+  TMainForm w(context(), devices());
+  w.resize(800, 600);
+  w.show();
+  auto* journal = find<platform::TextGridView>(w, "StringGrid1");
+  auto* report = find<platform::TextGridView>(w, "StringGrid2");
+  auto open = [&] {
+    dialogs.fileNames.push_back(folder.file("long.mes"));
+    find<QAction>(w, "Open")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.journalGrid().rows(), 12001);
+    EXPECT_TRUE(testing_support::showsFirstRow(*journal));
+    EXPECT_TRUE(testing_support::drawnWhole(*journal, 12000));
+  };
+  open();
+
+  // A reception of a whole image over the long file.
+  ASSERT_TRUE(testing_support::scrollToEnd(*journal));
+  testing_support::PanelEmulator panel(wire, sample_data::deskJournalImage());
+  panel.start();
+  find<QPushButton>(w, "ReadButton")->click();
+  ASSERT_TRUE(waitForEnd(w));
+  panel.join();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.journalGrid().rows(), 969);
+  EXPECT_EQ(w.journalGrid().cell(0, 968), " 968");
+  EXPECT_TRUE(testing_support::showsFirstRow(*journal));
+  EXPECT_TRUE(testing_support::drawnWhole(*journal, 968));
+
+  ASSERT_TRUE(testing_support::scrollToEnd(*journal));
+  w.JournalSaved = true;
+  open();
+
+  // The same filter result twice, the grid scrolled to its end in between.
+  find<QCheckBox>(w, "ByEvent")->click();
+  find<QCheckBox>(w, "Alarm")->click();
+  for (int search = 0; search < 2; ++search) {
+    find<QPushButton>(w, "RunSearch")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.reportGrid().rows(), 12001);
+    EXPECT_TRUE(testing_support::showsFirstRow(*report)) << search;
+    EXPECT_TRUE(testing_support::drawnWhole(*report, 12000)) << search;
+    ASSERT_TRUE(testing_support::scrollToEnd(*report));
+  }
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
 #include "StationFixture.h"
+#include "platform/TextFile.h"
 #include "platform/ui/TextGridView.h"
+#include "station/archive/ArchiveDb.h"
+#include "station/archive/ReportFile.h"
 #include "station/decode/DateTimeSeparators.h"
+#include "support/GridViewChecks.h"
+#include "tools/sample/SampleJournals.h"
 
 using namespace station;
 using station_app_test::StationFixture;
@@ -46,3 +54,104 @@ TEST_F(StationFixture, JournalAndReportGridsFitTheirPages) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kJournalPage = 0;
+constexpr int kReportPage = 2;
+
+// A program whose filter words are in force, so that reports find rows.
+class StationGrids : public StationFixture {
+ protected:
+  void SetUp() override {
+    StationFixture::SetUp();
+    QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
+    app->bootForm().show();
+  }
+  void TearDown() override {
+    dialogs.answers = {platform::DialogAnswer::Yes};
+    app->bootForm().close();
+    StationFixture::TearDown();
+  }
+  static platform::TextGridView& view(SystemTypeWindow& w, int page) {
+    w.MainPageC->setCurrentIndex(page);
+    QApplication::processEvents();
+    return *w.findChild<platform::TextGridView*>(page == kJournalPage ? "MainStrGrid" : "ReportStrGrid");
+  }
+};
+
+// A Зорган-Q device whose journal holds `records` events, oldest first.
+void loadDevice(testing_support::UsbDeviceEmulator& device, int records) {
+  std::vector<std::uint8_t> journal;
+  for (int r = 0; r < records; ++r) {
+    const std::uint8_t record[16] = {67, 0x31, 1, 2, 0, 0, 0, 1, 0, 0, 0x05, 0x30, 0x12, 0x10, 0x06, 24};
+    journal.insert(journal.end(), std::begin(record), std::end(record));
+  }
+  auto table = [](std::uint16_t number, const std::vector<std::uint8_t>& data) {
+    return testing_support::EmulatedTable{number, 0, static_cast<std::uint16_t>(data.size()), data};
+  };
+  device.setTables({table(1, journal), table(2, {'S', 0}), table(3, {1, 0}), table(4, {0, 0}), table(5, {1, 2})});
+}
+
+// `rows` events of the sample journal, numbered as a report file holds them.
+std::unique_ptr<platform::TextGrid> sampleEvents(int rows) {
+  auto grid = std::make_unique<platform::TextGrid>(7, 1);
+  platform::TextGrid::Body body(grid->cols());
+  const std::vector<QStringList> events = sample_data::stationEvents(rows);
+  for (int r = 0; r < rows; ++r) body.appendRow(QStringList{QString::number(r + 1)} + events[std::size_t(r)]);
+  grid->setBody(std::move(body));
+  return grid;
+}
+
+}  // namespace
+
+// The user scrolls each grid to its newest rows before the next content comes: every number is
+// drawn whole, and every new content opens at its first row.
+TEST_F(StationGrids, EveryNumberIsDrawnWholeAndEachNewContentOpensAtItsFirstRow) {
+  SystemTypeWindow& q = app->MainFormQ();
+  q.show();
+  platform::TextGridView& journal = view(q, kJournalPage);
+
+  loadDevice(bus.addDevice(), 300);
+  q.GetJournalButtonClick();
+  ASSERT_EQ(journal.grid()->rows(), 301);
+  EXPECT_EQ(journal.grid()->cell(0, 300), "   300");
+  EXPECT_TRUE(testing_support::drawnWhole(journal, 300));
+
+  // The archive, 2000 events as the README's sample holds them.
+  const ArchiveDb db(ArchiveDb::pathIn(dir.path()));
+  db.saveToArchive(SystemType::Q, *sampleEvents(2000), 1, 0);
+  ASSERT_TRUE(testing_support::scrollToEnd(journal));
+  q.ArcLoadButton->click();
+  ASSERT_EQ(journal.grid()->rows(), 2001);
+  EXPECT_TRUE(testing_support::showsFirstRow(view(q, kJournalPage)));
+  EXPECT_TRUE(testing_support::drawnWhole(journal, 2000));
+
+  // A report file of more events over it.
+  const QString file = dir.file("Reports/long.rpt");
+  ASSERT_TRUE(platform::writeTextLines(file, report_file::lines(*sampleEvents(12000))).ok);
+  ASSERT_TRUE(testing_support::scrollToEnd(journal));
+  dialogs.fileNames.push_back(file);
+  q.OpenButton->click();
+  ASSERT_EQ(journal.grid()->rows(), 12001);
+  EXPECT_TRUE(testing_support::showsFirstRow(view(q, kJournalPage)));
+  EXPECT_TRUE(testing_support::drawnWhole(journal, 12000));
+
+  // A period report over all of them, then a report by source.
+  q.ByDate->click();
+  for (QComboBox* from : {q.DateFrom, q.MonthFrom, q.YearFrom}) from->setCurrentIndex(0);
+  for (QComboBox* to : {q.DateTo, q.MonthTo, q.YearTo}) to->setCurrentIndex(to->count() - 1);
+  q.CreateReportButton->click();
+  platform::TextGridView& report = view(q, kReportPage);
+  ASSERT_EQ(report.grid()->rows(), 12001);
+  EXPECT_TRUE(testing_support::drawnWhole(report, 12000));
+  ASSERT_TRUE(testing_support::scrollToEnd(report));
+  q.BySystem->click();
+  q.Rpd->click();
+  q.RpdCmB->setCurrentIndex(0);
+  q.CreateReportButton->click();
+  ASSERT_GT(report.grid()->rows(), 100);
+  EXPECT_TRUE(testing_support::showsFirstRow(view(q, kReportPage)));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  q.reject();
+}
