@@ -87,19 +87,6 @@ QByteArray encodeTextLines(const QStringList& lines) {
   return out;
 }
 
-QString WriteResult::message() const {
-  if (failure == Failure::FolderRefusedFile)
-    return failureText(failure, {QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder), error});
-  return nameAndReason(failure, path, error);
-}
-
-WriteResult writeFileBytes(const QString& path, QByteArrayView bytes) {
-  FileReplacement file(path);
-  const WriteResult written = file.write(bytes);
-  if (!written.ok) return written;
-  return file.commit();
-}
-
 WriteResult writeTextLines(const QString& path, const QStringList& lines) {
   return writeFileBytes(path, encodeTextLines(lines));
 }

@@ -1,5 +1,7 @@
-// The writer behind every whole file the programs save (FileReplacement in TextFile.h): the two
-// ways a content takes, replacing the file or written into it.
+// The writer behind every whole file the programs save: the two ways a content takes, replacing
+// the file or written into it.
+#include "platform/writer/FileReplacement.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 
 #include "platform/FailureTexts.h"
-#include "platform/TextFile.h"
 #include "platform/writer/Carried.h"
 #include "platform/writer/HiddenNames.h"
 #include "platform/writer/HoldWait.h"
@@ -51,6 +52,13 @@ quint64 systemRandom() { return QRandomGenerator::system()->generate64(); }
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 }  // namespace
+
+QString WriteResult::message() const {
+  const QString file = QDir::toNativeSeparators(path);
+  if (failure == Failure::FolderRefusedFile)
+    return failureText(failure, {file, QDir::toNativeSeparators(folder), error});
+  return failureText(failure, {file, error});
+}
 
 const WriterCalls& WriterCalls::system() {
   static const WriterCalls calls{systemOpen,  ::write,    ::fsync,      ::close, ::rename, ::fallocate,
@@ -353,6 +361,13 @@ WriteResult FileReplacement::commitIntoTheFile() {
   discard();
   removeLeftovers(m_folder, m_prefix, ::geteuid());
   return succeeded(m_path);
+}
+
+WriteResult writeFileBytes(const QString& path, QByteArrayView bytes) {
+  FileReplacement file(path);
+  const WriteResult written = file.write(bytes);
+  if (!written.ok) return written;
+  return file.commit();
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/TextFile.h"
+#include "platform/writer/FileReplacement.h"
 
 namespace platform::writer {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/TextFile.h"
+#include "platform/writer/FileReplacement.h"
 
 namespace platform::writer {
 

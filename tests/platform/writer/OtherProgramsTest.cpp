@@ -336,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(Renames, RenamedOverWhileWritten,
 
 // A program that appends to the file without taking its lock, while a save that the quota then
 // refuses has written past the file's end: its line is kept, though the save's own bytes before
-// it cannot be taken back then.
+// it cannot be taken back then, and the file, no longer as it was, keeps the time the writes gave
+// it rather than the one it had before.
 QByteArray g_appendedTo;
 
 ssize_t writeThenAnotherAppends(int fd, const void* bytes, size_t count) {
@@ -352,6 +353,7 @@ TEST(FileReplacement, ALineAppendedWithoutTheLockOutlivesARefusedSave) {
   const QByteArray earlier(5000, 'o');
   const QString path = dir.writeBytes("X.mes", earlier);
   ASSERT_TRUE(makeHardLink(path, dir.file("Y.mes")));
+  ASSERT_TRUE(setModified(path, kLongAgo));
   g_appendedTo = QFile::encodeName(path);
   WriterCalls calls = WriterCalls::system();
   calls.fallocate = failing<EOPNOTSUPP>;
@@ -363,6 +365,7 @@ TEST(FileReplacement, ALineAppendedWithoutTheLockOutlivesARefusedSave) {
   const QByteArray now = dir.read("X.mes");
   EXPECT_TRUE(now.startsWith(earlier));
   EXPECT_TRUE(now.endsWith("theirs\n"));
+  EXPECT_FALSE(modifiedAt(path, kLongAgo));
 }
 
 // A file system that takes no locks at all (a network one without its lock service) answers
