@@ -5,7 +5,7 @@
 namespace platform {
 
 // How a start of a program went: the system's errno when it could not be started, 0 when it was.
-struct StartResult {
+struct [[nodiscard]] StartResult {
   int error = 0;
   bool started() const { return error == 0; }
 };
