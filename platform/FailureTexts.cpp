@@ -78,6 +78,7 @@ constexpr Entry kRussian[] = {
     {F::FileIsSocket, "это сокет, а не обычный файл"},
     {F::FileHeldElsewhere, "его держит другая программа; закройте её и сохраните снова"},
     {F::FileChangedMeanwhile, "другая программа изменила его во время сохранения; сохраните снова"},
+    {F::ProgramNotStarted, "Не удаётся запустить программу \"%s\" из папки \"%s\". %s"},
 };
 
 constexpr bool inFailureOrder() {

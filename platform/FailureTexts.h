@@ -72,8 +72,9 @@ enum class Failure {
   FileIsSocket,
   FileHeldElsewhere,
   FileChangedMeanwhile,
+  ProgramNotStarted,  // "%s" the program, "%s" its folder, "%s" the system's reason
 };
-inline constexpr int kFailureCount = static_cast<int>(Failure::FileChangedMeanwhile) + 1;
+inline constexpr int kFailureCount = static_cast<int>(Failure::ProgramNotStarted) + 1;
 
 using FailureFormats = std::array<QString, kFailureCount>;
 

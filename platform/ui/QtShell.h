@@ -17,7 +17,8 @@ class QtShell final : public Shell {
   explicit QtShell(std::function<QString(const QString& mimeType)> queryHandler = {});
 
   bool openDocument(const QString& name) override;
-  bool startProgram(const QString& path) override;
+  // The program runs in a session of its own, from the current folder.
+  StartResult startProgram(const QString& path) override;
 
  private:
   std::function<QString(const QString&)> m_queryHandler;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "platform/FailureTexts.h"
 #include "platform/SafeFormat.h"
 #include "station/link/TableParsers.h"
 
@@ -188,10 +189,18 @@ void JournalDownload::finishingSteps(bool journalRead) {
 }
 
 void JournalDownload::HandOverToReader() {
+  // The box says the reader is started and the window closes, so it is shown only once the reader
+  // runs; a reader that does not start leaves the work to this window.
+  const platform::StartResult start = m_shell.startProgram(QDir(m_programFolder).filePath(m_variant.readerProgram));
+  if (!start.started()) {
+    m_dialogs.showError(platform::failureText(
+        platform::Failure::ProgramNotStarted,
+        {m_variant.readerProgram, QDir::toNativeSeparators(m_programFolder), platform::systemReason(start.error)}));
+    return;
+  }
   QStringList lines;
   for (int entry : kHandOverLines) lines.append(text(entry));
   m_dialogs.messageBox(lines.join(u'\n'), text(kHandOverCaption), platform::style::kInformation);
-  m_shell.startProgram(QDir(m_programFolder).filePath(m_variant.readerProgram));
   m_window.closeWindow();
 }
 

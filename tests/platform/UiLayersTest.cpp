@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -10,9 +13,11 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 
+#include "platform/FailureTexts.h"
 #include "platform/ToolkitTranslation.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtDialogs.h"
@@ -75,6 +80,90 @@ TEST(QtShell, TheViewerOpenedFromAModalWindowBelongsToIt) {
   modal.exec();
   // A viewer outside the modal window's family could not take the user's input.
   EXPECT_EQ(owner, &modal);
+}
+
+namespace {
+
+// A program that cannot be started, made in the test's folder; its path.
+struct StartFailure {
+  const char* name;
+  int error;
+  QString (*make)(const testing_support::TempFolder& dir);
+};
+
+constexpr auto kReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+const StartFailure kStartFailures[] = {
+    {"Missing", ENOENT, [](const testing_support::TempFolder& dir) { return dir.file("add2.exe"); }},
+    // No x bit at all: even root may not run it.
+    {"NotExecutable", EACCES,
+     [](const testing_support::TempFolder& dir) {
+       const QString path = dir.writeBytes("add2.exe", "#!/bin/sh\nexit 0\n");
+       QFile::setPermissions(path, kReadWrite);
+       return path;
+     }},
+    {"Folder", EACCES,
+     [](const testing_support::TempFolder& dir) {
+       QDir(dir.path()).mkdir("add2.exe");
+       return dir.file("add2.exe");
+     }},
+    // A program of another system, as add2.exe itself is where nothing runs it.
+    {"NoProgramOfThisSystem", ENOEXEC,
+     [](const testing_support::TempFolder& dir) {
+       const QString path = dir.writeBytes("add2.exe", QByteArray("\x01\x02\x03\x04 not a program"));
+       QFile::setPermissions(path, kReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+       return path;
+     }},
+};
+
+class StartFailures : public ::testing::TestWithParam<StartFailure> {};
+
+}  // namespace
+
+TEST_P(StartFailures, GiveTheSystemsReason) {
+  testing_support::TempFolder dir;
+  const StartResult start = QtShell().startProgram(GetParam().make(dir));
+  EXPECT_FALSE(start.started());
+  EXPECT_EQ(start.error, GetParam().error) << systemReason(start.error).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(QtShell, StartFailures, ::testing::ValuesIn(kStartFailures), testing_support::byName);
+
+TEST(QtShell, AStartedProgramRunsOnItsOwnFromTheCurrentFolderWithOnlyTheStandardDescriptors) {
+  testing_support::TempFolder dir;
+  // A descriptor of ours without close-on-exec, above those the shell takes for itself (10, 255).
+  const int plain = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(plain, 0);
+  const int ours = fcntl(plain, F_DUPFD, 100);
+  ::close(plain);
+  ASSERT_GE(ours, 0);
+  // It tells its folder and descriptor, then runs until the test lets it end (10 s at most).
+  const QString script = QStringLiteral(
+                             "#!/bin/sh\n"
+                             "folder=$(pwd -P)\n"
+                             "if [ -e /proc/$$/fd/%2 ]; then fd=inherited; else fd=closed; fi\n"
+                             "echo \"$folder $fd\" > '%1/told.part' && mv '%1/told.part' '%1/told'\n"
+                             "i=0\n"
+                             "while [ ! -e '%1/release' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                             ": > '%1/finished'\n")
+                             .arg(dir.path())
+                             .arg(ours);
+  const QString program = dir.write("reader", script);
+  QFile::setPermissions(program, kReadWrite | QFileDevice::ExeOwner);
+
+  const StartResult start = QtShell().startProgram(program);
+  ::close(ours);
+  ASSERT_TRUE(start.started()) << systemReason(start.error).toStdString();
+  // Not waited for: it is still running, and no child of ours is left, running or a zombie.
+  EXPECT_FALSE(QFile::exists(dir.file("finished")));
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.file("told")); }, 10000));
+  EXPECT_EQ(dir.read("told").trimmed().toStdString(), (QDir::current().canonicalPath() + " closed").toStdString());
+  dir.writeBytes("release", {});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.file("finished")); }, 10000));
 }
 
 TEST(MessageBoxStyle, WindowsValuesMapToButtonsIconAndDefault) {

@@ -12,13 +12,15 @@ class RecordingShell final : public platform::Shell {
   QStringList documents;
   QStringList programs;
   bool result = true;
+  // The errno a start of a program fails with; 0 starts it.
+  int startError = 0;
   bool openDocument(const QString& name) override {
     documents.append(name);
     return result;
   }
-  bool startProgram(const QString& path) override {
+  platform::StartResult startProgram(const QString& path) override {
     programs.append(path);
-    return result;
+    return {startError};
   }
 };
 

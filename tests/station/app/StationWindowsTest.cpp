@@ -12,9 +12,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "StationFixture.h"
+#include "platform/FailureTexts.h"
 #include "platform/StringLibrary.h"
 #include "platform/TextFile.h"
 #include "platform/ui/TraceMemo.h"
@@ -23,6 +25,7 @@
 #include "station/archive/ReportFile.h"
 #include "station/decode/JournalDecoder.h"
 #include "station/texts/Language.h"
+#include "support/CaseNames.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqliteLock.h"
@@ -410,12 +413,34 @@ TEST_F(StationFixture, WhileTheJournalIsReadTheFileExportAndReportButtonsDoNothi
   EXPECT_EQ(q.journalGrid().rows(), 4);  // the download itself went on
 }
 
-TEST_F(StationFixture, HandOverStartsTheReaderWithoutTouchingTheDevice) {
+namespace {
+// The reader in the program folder starts, or it does not for the system's reason.
+struct ReaderStart {
+  const char* name;
+  int error;
+};
+
+class HandOver : public StationFixture, public ::testing::WithParamInterface<ReaderStart> {};
+}  // namespace
+
+TEST_P(HandOver, StartsTheReaderWithoutTouchingTheDeviceAndTheWindowClosesOnlyOnceItRuns) {
+  const bool starts = GetParam().error == 0;
   SystemTypeWindow& nxm = app->MainForm();
   nxm.COMChB->setChecked(true);
   nxm.show();
+  shell.startError = GetParam().error;
   nxm.GetJournalButtonClick();
   EXPECT_EQ(shell.programs, QStringList({dir.file("add1.exe")}));
   EXPECT_EQ(bus.calls, 0);
-  EXPECT_FALSE(nxm.isVisible());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].icon, starts ? platform::DialogIcon::Information : platform::DialogIcon::Error);
+  if (!starts) {
+    for (const QString& fact : {QString("add1.exe"), dir.path(), platform::systemReason(GetParam().error)}) {
+      EXPECT_TRUE(dialogs.boxes[0].text.contains(fact)) << dialogs.boxes[0].text.toStdString();
+    }
+  }
+  EXPECT_EQ(nxm.isVisible(), !starts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reader, HandOver, ::testing::Values(ReaderStart{"Starts", 0}, ReaderStart{"Missing", ENOENT}),
+                         testing_support::byName);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "LinkTestSupport.h"
+#include "platform/FailureTexts.h"
 #include "station/link/JournalDownload.h"
 #include "support/CaseNames.h"
 #include "support/RecordingShell.h"
@@ -487,34 +490,48 @@ struct HandOverCase {
   bool com;
   bool k629;
   const char* program;
+  int startError = 0;  // the errno the reader's start fails with; 0: it starts
 };
 
 class HandOver : public DownloadFixture, public ::testing::WithParamInterface<HandOverCase> {};
 
-TEST_P(HandOver, TellsStartsTheReaderAndClosesWithoutTouchingTheDevice) {
+TEST_P(HandOver, StartsTheReaderWithoutTouchingTheDeviceAndClosesOnlyOnceItRuns) {
   const HandOverCase& c = GetParam();
   device(c.type);
   window.com = c.com;
   window.k629 = c.k629;
+  shell.startError = c.startError;
   make(c.type).GetJournalButtonClick();
   EXPECT_EQ(bus.calls, 0);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, "M100\nM101\nM102");
-  EXPECT_EQ(dialogs.boxes[0].caption, "M99");
-  EXPECT_EQ(dialogs.boxes[0].icon, platform::DialogIcon::Information);
   EXPECT_EQ(shell.programs, QStringList{QString("/opt/journal/") + c.program});
-  EXPECT_TRUE(window.closed);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const platform::MessageBoxRequest& box = dialogs.boxes[0];
+  if (c.startError == 0) {
+    EXPECT_EQ(box.text, "M100\nM101\nM102");
+    EXPECT_EQ(box.caption, "M99");
+    EXPECT_EQ(box.icon, platform::DialogIcon::Information);
+  } else {
+    // Nothing took the work over: the box says which program, where, and why, and the window stays.
+    EXPECT_EQ(box.icon, platform::DialogIcon::Error);
+    for (const QString& fact : {QString(c.program), QString("/opt/journal"), platform::systemReason(c.startError)}) {
+      EXPECT_TRUE(box.text.contains(fact)) << box.text.toStdString() << " lacks " << fact.toStdString();
+    }
+  }
+  EXPECT_EQ(window.closed, c.startError == 0);
   EXPECT_EQ(window.gridClears, 1);
   EXPECT_TRUE(window.statuses.isEmpty());
   EXPECT_FALSE(download->busy());
 }
 
-INSTANTIATE_TEST_SUITE_P(Download, HandOver,
-                         ::testing::Values(HandOverCase{"NX_Com", SystemType::NX, true, false, "add2.exe"},
-                                           HandOverCase{"NX_K629", SystemType::NX, false, true, "add2.exe"},
-                                           HandOverCase{"NXM_Com", SystemType::NXM, true, false, "add1.exe"},
-                                           HandOverCase{"NXM_ComAndK629", SystemType::NXM, true, true, "add1.exe"}),
-                         testing_support::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Download, HandOver,
+    ::testing::Values(HandOverCase{"NX_Com", SystemType::NX, true, false, "add2.exe"},
+                      HandOverCase{"NX_K629", SystemType::NX, false, true, "add2.exe"},
+                      HandOverCase{"NXM_Com", SystemType::NXM, true, false, "add1.exe"},
+                      HandOverCase{"NXM_ComAndK629", SystemType::NXM, true, true, "add1.exe"},
+                      HandOverCase{"NX_ComReaderMissing", SystemType::NX, true, false, "add2.exe", ENOENT},
+                      HandOverCase{"NXM_K629ReaderNotExecutable", SystemType::NXM, false, true, "add1.exe", EACCES}),
+    testing_support::byName);
 
 TEST_F(DownloadFixture, TheQWindowHasNoHandOver) {
   device(SystemType::Q);

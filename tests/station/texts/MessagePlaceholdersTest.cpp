@@ -64,12 +64,13 @@ const LibraryPiece kPieces[] = {
              {{268, "%s"}, {285, "%s"}, {287, "%d"}, {292, "%d"}, {293, "%d"}})},
     {"ReportFile", "45-report-file.lng", entries({{308, 312}}, {{312, "%s"}})},
     {"Failures", "90-failures.lng",
-     entries({{station::kFailureTextsFirst, station::kFailureTextsFirst + platform::kFailureCount - 1}},
-             {{900, "%s%s"}, {901, "%s%s"}, {902, "%s%s"}, {905, "%d%s"}, {906, "%s%s"},   {907, "%s%s"},
-              {908, "%s%s"}, {909, "%s"},   {910, "%s"},   {914, "%d%d"}, {915, "%s%s"},   {922, "%s"},
-              {925, "%s"},   {926, "%s"},   {927, "%s%s"}, {928, "%s"},   {929, "%s%s"},   {933, "%d"},
-              {935, "%d"},   {936, "%s%s"}, {939, "%s"},   {940, "%s"},   {941, "%s"},     {942, "%s%s"},
-              {943, "%s%s"}, {944, "%s"},   {945, "%s%s"}, {946, "%s"},   {948, "%s%s%s"}, {949, "%s%s"}})},
+     entries(
+         {{station::kFailureTextsFirst, station::kFailureTextsFirst + platform::kFailureCount - 1}},
+         {{900, "%s%s"},   {901, "%s%s"}, {902, "%s%s"},  {905, "%d%s"}, {906, "%s%s"}, {907, "%s%s"}, {908, "%s%s"},
+          {909, "%s"},     {910, "%s"},   {914, "%d%d"},  {915, "%s%s"}, {922, "%s"},   {925, "%s"},   {926, "%s"},
+          {927, "%s%s"},   {928, "%s"},   {929, "%s%s"},  {933, "%d"},   {935, "%d"},   {936, "%s%s"}, {939, "%s"},
+          {940, "%s"},     {941, "%s"},   {942, "%s%s"},  {943, "%s%s"}, {944, "%s"},   {945, "%s%s"}, {946, "%s"},
+          {948, "%s%s%s"}, {949, "%s%s"}, {955, "%s%s%s"}})},
 };
 
 platform::StringLibrary shippedPiece(const char* language, const char* file) {
