@@ -250,18 +250,26 @@ TEST(ToolkitTranslation, ALanguageTheSystemHasNoTranslationForKeepsTheToolkitDef
 
 namespace {
 
-// A journal grid of the seven columns, titled, at a given size, in a font larger than the
-// desktop's.
+// A journal grid of the seven columns, titled, at a given size, in the desktop's font enlarged
+// `fontScale` times.
 struct JournalGridView {
-  JournalGridView(int width, int height) : view(&grid) {
+  JournalGridView(int width, int height, int fontScale = 2) : view(&grid) {
     grid.setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Источник", "Раздел", "Зона"});
     QFont font = view.font();
-    font.setPointSize(font.pointSize() * 2);
+    font.setPointSize(font.pointSize() * fontScale);
     view.setFont(font);
     view.setColumns(eventJournalColumns(QStringLiteral("00.00.00"), QStringLiteral("00:00:00")));
     view.resize(width, height);
     view.show();
   }
+  // A new content of `rows` numbered rows, as a download or a report puts it in.
+  void fill(int rows, const QString& blanks) {
+    TextGrid::Body body(grid.cols());
+    for (int r = 1; r <= rows; ++r) body.appendRow({blanks + QString::number(r), "01.02.03", "04:05:06", "Взят"});
+    grid.setBody(std::move(body));
+    QApplication::processEvents();
+  }
+  bool numberFits(int row) const { return testing_support::drawnWhole(view, row); }
   int columnsWidth() const {
     int sum = 0;
     for (int c = 0; c < grid.cols(); ++c) sum += view.columnWidth(c);
@@ -317,24 +325,9 @@ TEST(TextGridView, ATextColumnIsNeverNarrowerThanItsTitle) {
 
 namespace {
 
-// A journal grid of the seven columns in the desktop font, titled as the programs title it.
-struct NumberedGridView {
-  NumberedGridView() : view(&grid) {
-    grid.setRowTexts(0, {"   №", "Дата", "Время", "Событие", "Источник", "Раздел", "Зона"});
-    view.setColumns(eventJournalColumns(QStringLiteral("00.00.00"), QStringLiteral("00:00:00")));
-    view.resize(800, 400);
-    view.show();
-  }
-  // A new content of `rows` numbered rows, as a download or a report puts it in.
-  void fill(int rows, const QString& blanks) {
-    TextGrid::Body body(grid.cols());
-    for (int r = 1; r <= rows; ++r) body.appendRow({blanks + QString::number(r), "01.02.03", "04:05:06", "Взят"});
-    grid.setBody(std::move(body));
-    QApplication::processEvents();
-  }
-  bool numberFits(int row) const { return testing_support::drawnWhole(view, row); }
-  TextGrid grid{7, 15};
-  TextGridView view;
+// The journal grid as the windows show it, in the desktop's own font.
+struct NumberedGridView : JournalGridView {
+  NumberedGridView() : JournalGridView(800, 400, 1) {}
 };
 
 }  // namespace

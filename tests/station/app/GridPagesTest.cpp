@@ -60,19 +60,8 @@ namespace {
 constexpr int kJournalPage = 0;
 constexpr int kReportPage = 2;
 
-// A program whose filter words are in force, so that reports find rows.
-class StationGrids : public StationFixture {
+class StationGrids : public station_app_test::StationWithFilterWords {
  protected:
-  void SetUp() override {
-    StationFixture::SetUp();
-    QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
-    app->bootForm().show();
-  }
-  void TearDown() override {
-    dialogs.answers = {platform::DialogAnswer::Yes};
-    app->bootForm().close();
-    StationFixture::TearDown();
-  }
   static platform::TextGridView& view(SystemTypeWindow& w, int page) {
     w.MainPageC->setCurrentIndex(page);
     QApplication::processEvents();
@@ -138,10 +127,7 @@ TEST_F(StationGrids, EveryNumberIsDrawnWholeAndEachNewContentOpensAtItsFirstRow)
   EXPECT_TRUE(testing_support::drawnWhole(journal, 12000));
 
   // A period report over all of them, then a report by source.
-  q.ByDate->click();
-  for (QComboBox* from : {q.DateFrom, q.MonthFrom, q.YearFrom}) from->setCurrentIndex(0);
-  for (QComboBox* to : {q.DateTo, q.MonthTo, q.YearTo}) to->setCurrentIndex(to->count() - 1);
-  q.CreateReportButton->click();
+  station_app_test::reportWholePeriod(q);
   platform::TextGridView& report = view(q, kReportPage);
   ASSERT_EQ(report.grid()->rows(), 12001);
   EXPECT_TRUE(testing_support::drawnWhole(report, 12000));

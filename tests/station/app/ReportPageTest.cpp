@@ -27,19 +27,8 @@ namespace {
 constexpr int kFilterPage = 1;
 constexpr int kReportPage = 2;
 
-class ReportPage : public station_app_test::StationFixture {
+class ReportPage : public station_app_test::StationWithFilterWords {
  protected:
-  void SetUp() override {
-    StationFixture::SetUp();
-    QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
-    app->bootForm().show();  // applies the language: the filter words
-  }
-  void TearDown() override {
-    dialogs.answers = {DialogAnswer::Yes};
-    app->bootForm().close();
-    StationFixture::TearDown();
-  }
-
   static void fillReport(SystemTypeWindow& w, int rows) {
     w.reportGrid().setRows(rows);
     for (int r = 0; r < rows; ++r) {

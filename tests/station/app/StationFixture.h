@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -93,5 +96,28 @@ class StationFixture : public ::testing::Test {
   QString m_startFolder;
   QByteArray m_tmpDir;
 };
+
+// A program whose language, the filter words included, is in force, so that reports find rows.
+class StationWithFilterWords : public StationFixture {
+ protected:
+  void SetUp() override {
+    StationFixture::SetUp();
+    QFile::copy(QStringLiteral(JOURNAL_BIN_DIR "/BySort.lng"), dir.file("BySort.lng"));
+    app->bootForm().show();  // applies the language: the filter words
+  }
+  void TearDown() override {
+    dialogs.answers = {platform::DialogAnswer::Yes};
+    app->bootForm().close();
+    StationFixture::TearDown();
+  }
+};
+
+// A report of every day the period combos can give.
+inline void reportWholePeriod(SystemTypeWindow& w) {
+  w.ByDate->click();
+  for (QComboBox* from : {w.DateFrom, w.MonthFrom, w.YearFrom}) from->setCurrentIndex(0);
+  for (QComboBox* to : {w.DateTo, w.MonthTo, w.YearTo}) to->setCurrentIndex(to->count() - 1);
+  w.CreateReportButton->click();
+}
 
 }  // namespace station_app_test

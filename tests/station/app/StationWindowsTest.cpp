@@ -34,6 +34,7 @@
 
 using namespace station;
 using platform::DialogAnswer;
+using station_app_test::reportWholePeriod;
 using station_app_test::StationFixture;
 using testing_support::RecordingShell;
 using testing_support::ScriptedDialogs;
@@ -276,14 +277,6 @@ void loadQDevice(testing_support::UsbDeviceEmulator& device, std::vector<std::ui
     return testing_support::EmulatedTable{number, 0, static_cast<std::uint16_t>(data.size()), data};
   };
   device.setTables({table(1, journal), table(2, names), table(3, pointers), table(4, additional), table(5, devices)});
-}
-
-// A report of every day the period combos can give.
-void reportWholePeriod(SystemTypeWindow& w) {
-  w.ByDate->click();
-  for (QComboBox* from : {w.DateFrom, w.MonthFrom, w.YearFrom}) from->setCurrentIndex(0);
-  for (QComboBox* to : {w.DateTo, w.MonthTo, w.YearTo}) to->setCurrentIndex(to->count() - 1);
-  w.CreateReportButton->click();
 }
 
 }  // namespace
